@@ -98,15 +98,22 @@ bool PaperCodeSize(int code, TPaperCodeSize &size)
     return true;
 }
 
-int PaperCodeOfSize(long double widthMm, long double lengthMm)
+std::vector<int> PaperCodesOfSize(long double widthMm, long double lengthMm)
 {
     // Half a millimetre keeps ISO B4 (250 x 353) apart from code 12 (250 x 354).
     constexpr long double kTolerance = 0.51L;
+    std::vector<int> codes;
     for (int code = 1; code <= 68; ++code)
         if (std::fabs(kPaperSizes[code].Width - widthMm) <= kTolerance
             && std::fabs(kPaperSizes[code].Length - lengthMm) <= kTolerance)
-            return code;
-    return 0;
+            codes.push_back(code);
+    return codes;
+}
+
+int PaperCodeOfSize(long double widthMm, long double lengthMm)
+{
+    const std::vector<int> codes = PaperCodesOfSize(widthMm, lengthMm);
+    return codes.empty() ? 0 : codes.front();
 }
 
 std::vector<TPrinterQueue> TPrinterSystem::Queues()
@@ -174,7 +181,7 @@ TPrinterQueue TPrinter::PdfQueue() const
     for (int code = 1; code <= 68; ++code) {
         const TPaperCodeSize &size = kPaperSizes[code];
         if (PaperCodeOfSize(size.Width, size.Length) != code)
-            continue;  // the same sheet under an earlier code
+            continue;  // the same sheet, which answers to this code too
         if (code == 9)
             queue.DefaultPaper = static_cast<int>(queue.Papers.size());
         queue.Papers.push_back({"", RoundInt(size.Width * 10), RoundInt(size.Length * 10)});
@@ -248,14 +255,15 @@ void TPrinter::SetDeviceMode(const TDeviceMode &mode)
 
 void TPrinter::ResetDeviceMode() { modes_.at(static_cast<size_t>(index_)).reset(); }
 
+// A sheet answers to every code of its size (A4 also to A4 Small, Tabloid
+// also to 11x17): the codes are names, the printer prints on the sheet.
 std::vector<int> TPrinter::PaperCodes() const
 {
     std::vector<int> codes;
-    for (const TQueuePaper &paper : Queue().Papers) {
-        int code = PaperCodeOfSize(paper.Width / 10.0L, paper.Length / 10.0L);
-        if (code != 0 && std::find(codes.begin(), codes.end(), code) == codes.end())
-            codes.push_back(code);
-    }
+    for (const TQueuePaper &paper : Queue().Papers)
+        for (int code : PaperCodesOfSize(paper.Width / 10.0L, paper.Length / 10.0L))
+            if (std::find(codes.begin(), codes.end(), code) == codes.end())
+                codes.push_back(code);
     if (Queue().CustomSizes)
         codes.push_back(DMPAPER_USER);
     return codes;

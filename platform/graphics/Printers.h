@@ -62,7 +62,9 @@ struct TPaperCodeSize {
 };
 // The size of a named paper code; false for codes without a size (0, custom, unknown).
 bool PaperCodeSize(int code, TPaperCodeSize &size);
-// The first named code whose size matches within 1 mm, or 0.
+// The named codes whose size matches within half a millimetre, in code order.
+std::vector<int> PaperCodesOfSize(long double widthMm, long double lengthMm);
+// The first of them, or 0.
 int PaperCodeOfSize(long double widthMm, long double lengthMm);
 
 // One paper a queue offers, in 0.1 mm (portrait).
@@ -136,7 +138,8 @@ public:
     std::uint32_t HonouredFields() const;
     // Drops the changed settings: the printer's defaults apply again.
     void ResetDeviceMode();
-    // The paper codes the printer can print on (DMPAPER_USER when it takes custom sizes).
+    // The paper codes the printer can print on: every code of each sheet's
+    // size (DMPAPER_USER when it takes custom sizes).
     std::vector<int> PaperCodes() const;
     // Resolution, and physical paper size and offsets of the current paper in
     // device pixels, in portrait.

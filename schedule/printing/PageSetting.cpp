@@ -182,11 +182,12 @@ void TdlgPageSetting::btnOkClick(TObject *)
         return;
     }
     // Margins that leave no room would stop every run; they are refused here.
-    long double width = 0, length = 0;
-    PrintedPageSize(cmbSize->ItemIndex() >= 0 ? cmbSize->ItemIndex() : PaperSize,
-                    rdgOrientation->ItemIndex() >= 0 ? rdgOrientation->ItemIndex() : Orientation, width, length);
-    if (const char *refusal = MarginsRefusal(width, length, edtTopMargin->AsFloat(), edtBottomMargin->AsFloat(),
-                                             edtLeftMargin->AsFloat(), edtRightMargin->AsFloat())) {
+    const int paper = cmbSize->ItemIndex() >= 0 ? cmbSize->ItemIndex() : PaperSize;
+    const int orientation = rdgOrientation->ItemIndex() >= 0 ? rdgOrientation->ItemIndex() : Orientation;
+    const TPrintedPage page = PrintedPage(paper, orientation);
+    if (const char *refusal = MarginsRefusal(page.Width, page.Length, edtTopMargin->AsFloat(),
+                                             edtBottomMargin->AsFloat(), edtLeftMargin->AsFloat(),
+                                             edtRightMargin->AsFloat())) {
         Services().MessageBox(refusal, Caption(), MB_OK | MB_ICONWARNING);
         SetModalResult(mrNone);
         return;

@@ -401,47 +401,48 @@ int RunPrinterIndex()
     return PrinterIndex >= 0 && PrinterIndex < Printer().PrinterCount() ? PrinterIndex : -1;
 }
 
-bool PrintedPageSize(int paperSize, int orientation, long double &width, long double &length)
+TPrintedPage PrintedPage(int paperSize, int orientation)
 {
-    if (paperSize < 0 || paperSize > 26) {
-        width = FormPageWidth;
-        length = FormPageLength;
-        return false;
-    }
-    if (paperSize == 0) {
-        // Read as the run's report printer reads its printer, so that both
-        // get the same page; the callers are handlers (a dialog's OK, a run's
-        // start), in which no waiting input may run.
-        TPrinter printer;
-        printer.SetPrinterIndex(RunPrinterIndex());
-        TPrinterSettings settings;
-        settings.ReadPrinter(&printer);
-        settings.SetPaperSize(TRpPaperSize::Default);
-        width = settings.PaperWidth();
-        length = settings.PaperLength();
+    TPrintedPage page;
+    if (paperSize < 0 || paperSize > 26)
+        return page;
+    page.Listed = true;
+    // Read as the run's report printer reads its printer, so that both get
+    // the same page; the callers are handlers (a dialog's OK, a run's start),
+    // in which no waiting input may run.
+    TPrinter printer;
+    printer.SetPrinterIndex(RunPrinterIndex());
+    TPrinterSettings settings;
+    settings.ReadPrinter(&printer);
+    const auto size = static_cast<TRpPaperSize>(paperSize);
+    if (size != TRpPaperSize::Default && settings.SetPaperSize(size)) {
+        page.Width = PaperSizeWidthMm(size) * 10;
+        page.Length = PaperSizeLengthMm(size) * 10;
     } else {
-        const auto size = static_cast<TRpPaperSize>(paperSize);
-        width = PaperSizeWidthMm(size) * 10;
-        length = PaperSizeLengthMm(size) * 10;
+        settings.SetPaperSize(TRpPaperSize::Default);
+        page.PrintersPaper = true;
+        page.Width = settings.PaperWidth();
+        page.Length = settings.PaperLength();
     }
     if (orientation == 1)
-        std::swap(width, length);
-    return true;
+        std::swap(page.Width, page.Length);
+    return page;
 }
 
 void TrepForm::ApplyPageSettings()
 {
     TRpPage &page = rep1->Page();
     rep1->PrinterSettings().PrinterIndex = RunPrinterIndex();
-    if (PaperSize >= 0 && PaperSize <= 26) {
-        page.SetPaperSize(static_cast<TRpPaperSize>(PaperSize));
+    // The header and the chart are laid out for the paper the run prints on:
+    // the printer's own for the default paper and for a paper it does not
+    // take (printing still warns about that one), else the paper itself.
+    const TPrintedPage printed = PrintedPage(PaperSize, Orientation);
+    if (printed.Listed) {
+        page.SetPaperSize(printed.PrintersPaper ? TRpPaperSize::Default : static_cast<TRpPaperSize>(PaperSize));
         page.SetOrientation(Orientation == 1 ? poLandscape : poPortrait);
+        if (printed.PrintersPaper)
+            page.SetDimensions(printed.Width, printed.Length);
     }
-    // The default paper is the printer's: the header and the chart are laid
-    // out for the page the run prints on, not for the form's.
-    long double width = 0, length = 0;
-    if (PaperSize == 0 && PrintedPageSize(PaperSize, Orientation, width, length))
-        page.SetDimensions(width, length);
     page.SetTopMargin(TopMargin);
     page.SetBottomMargin(BottomMargin);
     page.SetLeftMargin(LeftMargin);

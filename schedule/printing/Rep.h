@@ -133,11 +133,18 @@ int RunPrinterIndex();
 // The form's own page in 0.1 mm (portrait), kept for a paper outside the list.
 constexpr int FormPageWidth = 2500;
 constexpr int FormPageLength = 3540;
-// The page a run prints on in 0.1 mm, turned as `orientation` says (1
-// landscape): a named paper from the paper table, the default paper (0) as
-// the printer the pages go to has it. For a paper outside the list it gives
-// the form's page and answers false.
-bool PrintedPageSize(int paperSize, int orientation, long double &width, long double &length);
+// The page a run prints on, for a paper of the list (`PaperSize`) turned as
+// `orientation` says (1 landscape).
+struct TPrintedPage {
+    // False for a paper outside the list, which leaves the form's page.
+    bool Listed = false;
+    // The printer's own paper: for the default paper (0) and for a paper the
+    // printer the pages go to does not take, which then prints on its default.
+    bool PrintersPaper = false;
+    long double Width = FormPageWidth;  // 0.1 mm
+    long double Length = FormPageLength;
+};
+TPrintedPage PrintedPage(int paperSize, int orientation);
 // What to tell the person when margins (mm) leave no room on a page of that
 // width and length (0.1 mm); null when they leave some.
 const char *MarginsRefusal(long double width, long double length, long double top, long double bottom,

@@ -11,6 +11,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 namespace {
 
 std::string TempPdf(const std::string &name)
@@ -79,7 +81,9 @@ TEST(Printers, DeviceModeHoldsOnlyWhatTheQueueHonours)
     EXPECT_EQ(office.dmPaperSize, 9);
     EXPECT_EQ(office.dmPaperWidth, 2100);
     EXPECT_EQ(office.dmPaperLength, 2970);
-    EXPECT_EQ(printer.PaperCodes(), (std::vector<int>{9, 1, DMPAPER_USER}));
+    // A sheet answers to every code of its size: A4 also to A4 Small, Letter
+    // also to Letter Small and Note.
+    EXPECT_EQ(printer.PaperCodes(), (std::vector<int>{9, 10, 1, 2, 18, DMPAPER_USER}));
 
     printer.SetPrinterIndex(1);
     TDeviceMode plain = printer.DeviceMode();
@@ -89,7 +93,7 @@ TEST(Printers, DeviceModeHoldsOnlyWhatTheQueueHonours)
     printer.SetDeviceMode(plain);
     EXPECT_EQ(printer.DeviceMode().dmFields & (DM_DUPLEX | DM_DEFAULTSOURCE), 0u);
     EXPECT_EQ(printer.DeviceMode().dmCopies, 3);
-    EXPECT_EQ(printer.PaperCodes(), (std::vector<int>{9}));
+    EXPECT_EQ(printer.PaperCodes(), (std::vector<int>{9, 10}));
 
     // Each printer keeps its own changes; a reset brings back the defaults.
     printer.SetPrinterIndex(0);
@@ -112,14 +116,21 @@ TEST(Printers, PaperCodesFollowOurOwnTable)
     EXPECT_EQ(PaperCodeOfSize(257, 364), 0);   // JIS B4 has no code of its own
     EXPECT_EQ(PaperCodeOfSize(215.9L, 279.4L), 1);
     EXPECT_EQ(PaperCodeOfSize(297, 210), 55);
+    EXPECT_EQ(PaperCodesOfSize(279.4L, 431.8L), (std::vector<int>{3, 17}));
+    EXPECT_EQ(PaperCodesOfSize(250, 353), (std::vector<int>{33, 42}));
 
     TScopedFakePrinters fake;
     TPrinter printer;
     printer.SetPrinterIndex(2);
+    // "PDF" makes any size: every code of the table, also those whose sheet
+    // an earlier code already has (Letter Small, A4 Small, 11x17, Note...).
     std::vector<int> pdf = printer.PaperCodes();
-    auto lists = [&](int code) { return std::find(pdf.begin(), pdf.end(), code) != pdf.end(); };
-    EXPECT_TRUE(lists(1) && lists(9) && lists(12) && lists(33) && lists(DMPAPER_USER));
-    EXPECT_FALSE(lists(2) || lists(10) || lists(42));  // the same sheets as Letter, A4, EnvB4
+    std::sort(pdf.begin(), pdf.end());
+    std::vector<int> every;
+    for (int code = 1; code <= 68; ++code)
+        every.push_back(code);
+    every.push_back(DMPAPER_USER);
+    EXPECT_EQ(pdf, every);
     EXPECT_EQ(printer.DeviceMode().dmPaperSize, 9);
     EXPECT_EQ(printer.GetDeviceCaps(PHYSICALOFFSETX), 0);
 }

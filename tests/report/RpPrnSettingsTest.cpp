@@ -88,7 +88,7 @@ TEST(RpPrnSettings, FetchReadsTheDriverSettings)
     EXPECT_TRUE(s.PaperSupported(TRpPaperSize::Letter));
     EXPECT_TRUE(s.PaperSupported(TRpPaperSize::Custom));
     EXPECT_FALSE(s.PaperSupported(TRpPaperSize::A3));
-    EXPECT_FALSE(s.PaperSupported(TRpPaperSize::A4Small));
+    EXPECT_TRUE(s.PaperSupported(TRpPaperSize::A4Small));  // the A4 sheet
 }
 
 TEST(RpPrnSettings, SettersTakeOnlyWhatThePrinterHonours)

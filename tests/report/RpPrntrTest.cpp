@@ -457,14 +457,14 @@ TEST_F(RpPrntr, SavedReportLoadsEveryPageAndItsPaper)
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(loaded->GetPage(i)->Data(), pages[static_cast<size_t>(i - 1)]) << i;
     EXPECT_EQ(loaded->GetPage(4), nullptr);
-    // A4 and then A4Small match; the PDF printer lists no A4Small, so A4 stays.
-    EXPECT_EQ(loaded->GetPaperSize(), TRpPaperSize::A4);
+    // A4 and then A4Small match; the later match wins where the printer takes it.
+    EXPECT_EQ(loaded->GetPaperSize(), TRpPaperSize::A4Small);
     EXPECT_EQ(loaded->GetOrientation(), poPortrait);
 
     // Loading again replaces the pages; a landscape first page turns the paper.
     loaded->Load(landscapeFile);
     EXPECT_EQ(loaded->PageCount(), 1);
-    EXPECT_EQ(loaded->GetPaperSize(), TRpPaperSize::A4);
+    EXPECT_EQ(loaded->GetPaperSize(), TRpPaperSize::A4Small);
     EXPECT_EQ(loaded->GetOrientation(), poLandscape);
     EXPECT_TRUE(loaded->Print());
     EXPECT_EQ(PdfInfoField(Pdf, "Page size").substr(0, 13), "842 x 595 pts");

@@ -515,6 +515,39 @@ TEST(PreviewWindow, LinesOfOneWidthShowEquallyWideAtEveryZoom)
     EXPECT_EQ(checked.size(), 5u);
 }
 
+// The preview shows the page the pages print on, with the whole layout on
+// it: on "PDF" the paper in its own size (11x17, whose sheet Tabloid already
+// has), on a printer that does not take the paper the printer's own (A4).
+TEST(PreviewWindow, ThePageIsThePaperThePagesPrintOnWithTheWholeLayout)
+{
+    TPreviewBoard board(4);
+    PaperSize = 17;
+    Orientation = 0;
+    const struct {
+        int printer;
+        int width, length;  // pixels at 96 per inch
+    } cases[] = {{2, 1056, 1632}, {0, 794, 1123}};
+    constexpr int kMargin = 38;  // 10 mm
+    int checked = 0;
+    for (const auto &[printer, width, length] : cases) {
+        PrinterIndex = printer;
+        ShowFinishedPreview(board, [&](TRpPreview &preview) {
+            const TMetafile &page = *preview.Image().Metafile();
+            EXPECT_EQ(page.Width(), width) << printer;
+            EXPECT_EQ(page.Height(), length) << printer;
+            TBitmap own(page.Width(), page.Height());
+            page.Play(own.Canvas(), {0, 0, own.Width(), own.Height()});
+            const TPageLines lines = FindLines(own);
+            EXPECT_NEAR(lines.across[1], width - kMargin, 2) << printer << ": the right frame line";
+            EXPECT_NEAR(lines.down[2], length - kMargin, 2) << printer << ": the bottom frame line";
+            EXPECT_EQ(lines.stamps.size(), 4u) << printer;
+            ++checked;
+        });
+    }
+    EXPECT_EQ(checked, 2);
+    EXPECT_TRUE(board.services->messages.empty());
+}
+
 TEST(PreviewWindow, ItsMessagesBelongToIt)
 {
     TPreviewBoard board(23);

@@ -187,11 +187,11 @@ TEST(PrintCommand, ReadingTheDefaultPaperLetsNoWaitingMessageRun)
         void WndProc(TMessage &) override { ++received; }
     } waiting;
     ASSERT_TRUE(PostMessage(&waiting, WM_USER));
-    long double width = 0, length = 0;
-    ASSERT_TRUE(PrintedPageSize(0, 1, width, length));
+    const TPrintedPage page = PrintedPage(0, 1);
     EXPECT_EQ(waiting.received, 0);
-    EXPECT_EQ(width, 2970);
-    EXPECT_EQ(length, 2100);
+    ASSERT_TRUE(page.Listed);
+    EXPECT_EQ(page.Width, 2970);
+    EXPECT_EQ(page.Length, 2100);
     ProcessMessages();
     EXPECT_EQ(waiting.received, 1);
 }
@@ -568,4 +568,97 @@ TEST(PrintCommand, EveryProgressStripPrintsInItsBarsColourWhereverTheWindowIsScr
     ScrollWindowToBottom(*board.main);
     EXPECT_EQ(printedColours(), ExpectedStripColours());
     DeleteFile(pdf);
+}
+
+namespace {
+
+// Checks that page 1 of a PDF holds the whole layout of a paper `width` x
+// `length` points with the default 10 mm margins: the right and the bottom
+// frame lines where the margins put them and nothing past them, and the last
+// day (30), the date, the page number and the stamps inside the right one.
+void ExpectWholeLayout(const std::string &pdf, double width, double length, const std::string &what)
+{
+    constexpr double kMargin = 10 / 25.4 * 72;
+    constexpr int kPerPoint = 2;
+    const std::string png = RenderPdfPage(pdf, 1, 72 * kPerPoint);
+    ASSERT_FALSE(png.empty()) << what;
+    TBitmap page;
+    page.LoadFromFile(png);
+    DeleteFile(png);
+    EXPECT_NEAR(page.Width(), width * kPerPoint, 2) << what;
+    EXPECT_NEAR(page.Height(), length * kPerPoint, 2) << what;
+    const double right = (width - kMargin) * kPerPoint, bottom = (length - kMargin) * kPerPoint;
+    for (int y : {page.Height() / 4, page.Height() / 2, page.Height() * 3 / 4}) {
+        int x = page.Width() - 1;
+        while (x > 0 && !Dark(page, x, y))
+            --x;
+        EXPECT_NEAR(x, right, 3) << what << ": the first line from the right at y " << y;
+    }
+    for (int x : {page.Width() / 8, page.Width() / 2, page.Width() * 7 / 8}) {
+        int y = page.Height() - 1;
+        while (y > 0 && !Dark(page, x, y))
+            --y;
+        EXPECT_NEAR(y, bottom, 3) << what << ": the first line from the bottom at x " << x;
+    }
+    std::vector<std::string> found;
+    for (const TPdfWord &word : PdfWords(pdf, 1)) {
+        if (word.Text == "30" || word.Text == "作成日:" || word.Text == "頁:1" || word.Text == "作成者") {
+            found.push_back(word.Text);
+            EXPECT_LT(word.XMax, width - kMargin) << what << ": " << word.Text;
+        }
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"30", "作成日:", "作成者", "頁:1"})) << what;  // in byte order
+}
+
+} // namespace
+
+// "PDF" takes every paper of the list in its own size, also those whose
+// sheet an earlier paper already has, and the layout fills it whole.
+TEST(PrintCommand, EveryPaperPrintsToPdfInItsOwnSizeAndWhole)
+{
+    TPrintBoard board(40);
+    DaysShown = 30;
+    Orientation = 0;
+    const struct {
+        int paper;
+        double width, length;
+    } papers[] = {{17, 792, 1224}, {2, 612, 792}, {10, 595.28, 841.89}, {18, 612, 792}};
+    for (const auto &[paper, width, length] : papers) {
+        PaperSize = paper;
+        const std::string pdf = UniqueTempPath("paper" + std::to_string(paper) + ".pdf");
+        board.Print([&](TdlgPrint &d) {
+            board.ToPdf(d, pdf);
+            d.btnOk->Click();
+        });
+        EXPECT_TRUE(board.services->messages.empty()) << paper << ": " << board.services->messages[0].text;
+        board.services->messages.clear();
+        ASSERT_GE(PdfPageCount(pdf), 1) << paper;
+        ExpectWholeLayout(pdf, width, length, "paper " + std::to_string(paper));
+        DeleteFile(pdf);
+    }
+}
+
+// A printer that does not take the document's paper prints on its own:
+// printing warns as before, and the pages are laid out for the paper they
+// print on, so nothing is cut.
+TEST(PrintCommand, APaperThePrinterRefusesIsLaidOutForThePaperItPrintsOn)
+{
+    TPrintBoard board(40);
+    const std::string office = UniqueTempPath("office.pdf");
+    TScopedFakePrinters printers(office);  // Office: A4 (its default), Letter, a card
+    DaysShown = 30;
+    PaperSize = 17;
+    Orientation = 0;
+    board.Print([&](TdlgPrint &d) {
+        EXPECT_EQ(d.cmbPrinterName->Items()[static_cast<size_t>(d.cmbPrinterName->ItemIndex())], "Office");
+        d.btnOk->Click();
+    });
+    ASSERT_EQ(board.services->messages.size(), 1u);
+    EXPECT_EQ(board.services->messages[0].text,
+              "用紙サイズ「11X17」はプリンタ「Office」で使用できません。\n"
+              "印刷がページに収まらない場合があります。印刷しますか？");
+    ASSERT_GE(PdfPageCount(office), 1);
+    ExpectWholeLayout(office, 595.28, 841.89, "11x17 on Office");
+    DeleteFile(office);
 }
