@@ -32,8 +32,10 @@ const char *kHolidayFile = "Date.ini";
 
 int CompareChartStart(TDateTime a, TDateTime b)
 {
-    // Taken as a 32-bit integer, like the list sort expects.
-    return static_cast<int>(static_cast<std::uint32_t>(RoundHalfEven((static_cast<long double>(a) - b) * 1000)));
+    // Held to the 32-bit range rather than wrapped: starts more than some 5,900
+    // years apart would otherwise sort the wrong way round, and auto-move would
+    // carry the earlier bar to the later one.
+    return ClampToInt(RoundHalfEven((static_cast<long double>(a) - b) * 1000));
 }
 
 int CompareEventDate(TDateTime a, TDateTime b)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -955,14 +956,100 @@ bool TfrmMain::DeleteChart()
 
 namespace {
 
-// The bar's end after its start by its duration; an end past the calendar is
-// held to its last day, and the duration follows.
-void PlaceEndInCalendar(TChart &c)
+// Where a bar lies while auto-move finds its place: start, exclusive end and
+// length in days.
+struct TSpan {
+    TDateTime start;
+    TDateTime end;
+    long double duration;
+};
+
+// The span of `duration` days that ends at `end`. Without room for it in the
+// calendar it starts on the first day, and ends on the last at the latest.
+TSpan SpanEndingAt(TDateTime end, long double duration)
+{
+    const TDateTime start = static_cast<TDateTime>(end - duration);
+    if (HeldToCalendar(start) == start)
+        return {start, end, duration};
+    const TDateTime fullEnd = static_cast<TDateTime>(FirstDate + duration);
+    if (HeldToCalendar(fullEnd) == fullEnd)
+        return {FirstDate, fullEnd, duration};
+    return {FirstDate, LastDate, static_cast<long double>(LastDate) - FirstDate};
+}
+
+// A new bar's end after its start by its duration. A bar that would end past
+// the calendar stops against its last day with its length, as a moved bar does.
+void PlaceSpanInCalendar(TChart &c)
 {
     const TDateTime end = static_cast<TDateTime>(c.FStartDate + c.FDuration);
-    c.FEndDate = HeldEnd(c.FStartDate, end);
-    if (c.FEndDate != end)
-        c.FDuration = static_cast<long double>(c.FEndDate) - c.FStartDate;
+    if (HeldToCalendar(end) == end) {
+        c.FEndDate = end;
+        return;
+    }
+    const TSpan span = SpanEndingAt(LastDate, c.FDuration);
+    c.FStartDate = span.start;
+    c.FEndDate = span.end;
+    c.FDuration = span.duration;
+}
+
+// One push of auto-move: the bar at `index` of the row's list takes `span`.
+struct TPush {
+    size_t index;
+    TSpan span;
+};
+
+// Each bar of the line, in list order, pushes the first later bar that starts
+// before its end to that end. `spans` holds the bars' places, one per bar of
+// the list, and ends with the places the pushes leave, past the calendar's
+// end too; the pushes come back in the order they were made.
+std::vector<TPush> PushOverlaps(const std::vector<std::unique_ptr<TChart>> &charts, int line,
+                                std::vector<TSpan> &spans)
+{
+    std::vector<TPush> pushes;
+    for (size_t i = 0; i < charts.size(); ++i) {
+        if (charts[i]->FLine != line)
+            continue;
+        for (size_t k = i + 1; k < charts.size(); ++k) {
+            if (charts[k]->FLine != line || !(spans[k].start < spans[i].end))
+                continue;
+            TSpan &pushed = spans[k];
+            pushed.start = spans[i].end;
+            pushed.end = static_cast<TDateTime>(pushed.start + pushed.duration);
+            pushes.push_back({k, pushed});
+            break;
+        }
+    }
+    return pushes;
+}
+
+// Bars the pushes would carry past the calendar's last day give way backwards
+// instead, each keeping its length: from the latest start down, a bar that
+// ends past the calendar, or past the start of a bar that gave way, ends there.
+// So the bar that pushed steps back just as far as its chain needs, and the
+// bars before it only when the room behind it is too short. The bar whose end
+// was just stretched (`stretched`) gives way by that end, while some of it is
+// left.
+void GiveWayAtTheCalendarsEnd(const std::vector<std::unique_ptr<TChart>> &charts, int line,
+                              const TChart *stretched, std::vector<TSpan> &spans)
+{
+    std::vector<size_t> order;
+    for (size_t i = charts.size(); i-- > 0;)
+        if (charts[i]->FLine == line)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return spans[a].start > spans[b].start; });
+    std::optional<TDateTime> limit;
+    for (size_t i : order) {
+        TSpan &span = spans[i];
+        const bool passes = limit ? span.end > *limit : HeldToCalendar(span.end) != span.end;
+        if (!passes)
+            continue;
+        const TDateTime end = limit.value_or(LastDate);
+        if (charts[i].get() == stretched && span.start < end)
+            span = {span.start, end, static_cast<long double>(end) - span.start};
+        else
+            span = SpanEndingAt(end, span.duration);
+        limit = span.start;
+    }
 }
 
 } // namespace
@@ -993,7 +1080,7 @@ void TfrmMain::AddChart(TShape &band, int x, bool paste)
     c.FStartDate = HeldToCalendar(x / PixelsPerDay + StartDate);
     if (DateFit)
         c.FStartDate = std::trunc(c.FStartDate);
-    PlaceEndInCalendar(c);
+    PlaceSpanInCalendar(c);
     int left = DateToPixel(PixelsPerDay, c.FStartDate);
     const TBarPlace place = BarPlace(band);
     c.FBar->SetBounds(left, place.Top, c.FBar->Width(), place.Height);
@@ -1031,7 +1118,7 @@ void TfrmMain::AddChart(TShape &band, int x, bool paste)
     Modified = true;
 }
 
-void TfrmMain::AutoMoveCharts(int rowIndex, int line)
+void TfrmMain::AutoMoveCharts(int rowIndex, int line, bool endStretched)
 {
     if (rowIndex < 0 || rowIndex >= static_cast<int>(ItemList.size()))
         return;
@@ -1045,33 +1132,54 @@ void TfrmMain::AutoMoveCharts(int rowIndex, int line)
                      [](const auto &a, const auto &b) { return CompareChartStart(a->FStartDate, b->FStartDate) < 0; });
     if (SelectedChart)
         SelectedChart->FStartDate += 0.001;
-    int w = pnlBase->Width();
-    for (size_t i = 0; i < charts.size(); ++i) {
-        TChart &a = *charts[i];
-        if (a.FLine != line)
-            continue;
-        for (size_t k = i; k < charts.size(); ++k) {
-            TChart &b = *charts[k];
-            if (&b == &a || b.FLine != line || !(b.FStartDate < a.FEndDate))
-                continue;
-            b.FStartDate = a.FEndDate;
-            PlaceEndInCalendar(b);
+    std::vector<TSpan> spans;
+    spans.reserve(charts.size());
+    for (const auto &c : charts)
+        spans.push_back({c->FStartDate, c->FEndDate, c->FDuration});
+    const std::vector<TPush> pushes = PushOverlaps(charts, line, spans);
+    const bool pastTheEnd = std::any_of(pushes.begin(), pushes.end(), [](const TPush &push) {
+        return HeldToCalendar(push.span.end) != push.span.end;
+    });
+    if (!pastTheEnd) {
+        for (const TPush &push : pushes) {
+            TChart &b = *charts[push.index];
+            b.FStartDate = push.span.start;
+            b.FEndDate = push.span.end;
             ChartHintText(b);
-            int left = DateToPixel(PixelsPerDay, b.FStartDate);
-            int right = DateToPixel(PixelsPerDay, b.FEndDate);
-            b.FBar->SetLeft(left);
-            b.FBar->SetWidthEx(right - left);
-            if (left > w || right < 0) {
-                b.FBar->Hide();
-            } else {
-                b.FBar->Show();
-                b.FBar->BringToFront();
-            }
-            if (b.FProgressBar && JissekiHyouji == 0)
-                b.FProgressBar->SetLeft(b.FBar->Left());
-            break;
+            ShowMovedBar(b);
         }
+        return;
     }
+    GiveWayAtTheCalendarsEnd(charts, line, endStretched ? SelectedChart : nullptr, spans);
+    for (size_t i = 0; i < charts.size(); ++i) {
+        TChart &c = *charts[i];
+        const TSpan &span = spans[i];
+        if (c.FLine != line || (span.start == c.FStartDate && span.end == c.FEndDate))
+            continue;
+        c.FStartDate = span.start;
+        c.FEndDate = span.end;
+        c.FDuration = span.duration;
+        ChartHintText(c);
+        ShowMovedBar(c);
+        if (c.FProgressBar && JissekiHyouji == 0)
+            c.FProgressBar->SetWidthEx(static_cast<int>(std::trunc(c.FBar->WidthEx() * c.FRitsu / 100)));
+    }
+}
+
+void TfrmMain::ShowMovedBar(TChart &b)
+{
+    int left = DateToPixel(PixelsPerDay, b.FStartDate);
+    int right = DateToPixel(PixelsPerDay, b.FEndDate);
+    b.FBar->SetLeft(left);
+    b.FBar->SetWidthEx(right - left);
+    if (left > pnlBase->Width() || right < 0) {
+        b.FBar->Hide();
+    } else {
+        b.FBar->Show();
+        b.FBar->BringToFront();
+    }
+    if (b.FProgressBar && JissekiHyouji == 0)
+        b.FProgressBar->SetLeft(b.FBar->Left());
 }
 
 void TfrmMain::SetLineCount(TItem &row, int count)

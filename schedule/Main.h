@@ -101,7 +101,11 @@ public:
     bool DeleteChart();
     void AddChart(TShape &band, int x, bool paste);
     TChart *FindChart(const TControl *bar) const;
-    void AutoMoveCharts(int row, int line);
+    // Pushes each bar of the line that starts before the end of one before it
+    // to that end. Bars that would so pass the calendar's last day give way
+    // backwards with their lengths instead; the selected bar, when its end was
+    // just stretched (`endStretched`), by that end.
+    void AutoMoveCharts(int row, int line, bool endStretched = false);
     void SetLineCount(TItem &row, int count);
     TDateTime PixelToDate(int x) const;
     void SelectItem(TItem *row);
@@ -247,6 +251,8 @@ private:
     // The font of the selected bar, else of the selected row's caption, else none.
     TFont *SelectedFont() const;
     void PlaceDragPreview(const TChart &chart);
+    // Places a bar auto-move moved, hidden when it lies wholly outside the chart.
+    void ShowMovedBar(TChart &bar);
     // Runs while wheel notches wait: the rows scroll by them once the wheel
     // has stood still a moment.
     static constexpr unsigned kWheelTimer = 200;

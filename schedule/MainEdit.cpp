@@ -392,7 +392,7 @@ void TfrmMain::txtChartMouseUp(TObject *sender, TMouseButton, TShiftState, int x
     }
     ChartHintText(*chart);
     if (AutoMove)
-        AutoMoveCharts(static_cast<int>(bar->Tag()), chart->FLine);
+        AutoMoveCharts(static_cast<int>(bar->Tag()), chart->FLine, state == 2);
     bar->Invalidate();
     pnlChartSelect->Hide();
     Modified = true;

@@ -1,6 +1,7 @@
 #include "MainFixture.h"
 
 #include "platform/core/Messages.h"
+#include "schedule/MainDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -96,23 +97,69 @@ TEST(Commands, CutAndPasteTwiceGivesTwoIndependentBarsWithTheAttributesButNotThe
     EXPECT_TRUE(board.form.mitCopy2->Enabled());
 }
 
-// A long bar pasted near the calendar's last day ends there at the latest.
-TEST(Commands, ABarPastedNearTheCalendarsEndEndsOnItsLastDay)
+// A bar pasted or put where it would end past the calendar's last day stops
+// against it with its length, pushed bars too; the document saved opens again.
+TEST(Commands, ABarPastedOrPutNearTheCalendarsEndStopsAgainstItWithItsLength)
 {
     TCommandBoard board;
+    board.form.AddItem();
+    board.form.AddItem();
     TChart &original = board.AddFromPopup(0, 2);
     original.FEndDate = original.FStartDate + 400;
     original.FDuration = 400;
     board.form.mitCopy1->Click();
     StartDate = board.form.FDocStartDate = LastFittingStart(DaysShown);
     board.form.RedrawChart();
+    const TDateTime last = LastDate;
     board.RightClickBand(1, 3);
     board.form.mitPaste->Click();
     ASSERT_EQ(ItemList[1]->FCharts.size(), 1u);
-    const TChart &pasted = *ItemList[1]->FCharts[0];
-    EXPECT_EQ(pasted.FStartDate, StartDate + 3);
-    EXPECT_EQ(pasted.FEndDate, LastDate);
-    EXPECT_EQ(pasted.FDuration, LastDate - pasted.FStartDate);
+    const TChart &longBar = *ItemList[1]->FCharts[0];
+    EXPECT_EQ(longBar.FStartDate, last - 400);
+    EXPECT_EQ(longBar.FEndDate, last);
+    EXPECT_EQ(longBar.FDuration, 400);
+
+    // Three days pasted on 9999/12/29: alone, and before a bar on 9999/12/30.
+    original.FEndDate = original.FStartDate + 3;
+    original.FDuration = 3;
+    board.form.SelectChart(original);
+    board.form.mitCopy1->Click();
+    ASSERT_EQ(StartDate + 4, EncodeDate(9999, 12, 29));
+    board.RightClickBand(2, 4);
+    board.form.mitPaste->Click();
+    TChart &next = board.AddFromPopup(0, 5);
+    EXPECT_EQ(next.FStartDate, last - 1);
+    board.RightClickBand(0, 4);
+    board.form.mitPaste->Click();
+    const TChart &pasted = *SelectedChart;
+    EXPECT_EQ(pasted.FStartDate, last - 4);
+    EXPECT_EQ(pasted.FEndDate, last - 1);
+    EXPECT_EQ(next.FStartDate, last - 1);
+    EXPECT_EQ(next.FEndDate, last);
+    EXPECT_TRUE(pasted.FBar->Visible());
+    EXPECT_EQ(pasted.FBar->Left(), DateToPixel(PixelsPerDay, last - 4));
+    EXPECT_EQ(pasted.FBar->WidthEx(), DateToPixel(PixelsPerDay, last - 1) - pasted.FBar->Left());
+    // A bar put on the last day.
+    TChart &put = board.AddFromPopup(3, 6);
+    EXPECT_EQ(put.FStartDate, last - 1);
+    EXPECT_EQ(put.FEndDate, last);
+
+    const std::string path = board.startup.dir.File("end.xml");
+    ASSERT_TRUE(WriteXmlFile(board.form, path));
+    board.form.FreeDocument();
+    board.form.NewDocument();
+    ReadXmlFile(board.form, path);
+    std::vector<std::vector<std::pair<TDateTime, long double>>> bars;
+    for (const auto &row : ItemList) {
+        bars.emplace_back();
+        for (const auto &chart : row->FCharts)
+            bars.back().emplace_back(chart->FStartDate, chart->FDuration);
+    }
+    EXPECT_EQ(bars, (std::vector<std::vector<std::pair<TDateTime, long double>>>{
+                        {{EncodeDate(2024, 1, 3), 3}, {last - 4, 3}, {last - 1, 1}},
+                        {{last - 400, 400}},
+                        {{last - 3, 3}},
+                        {{last - 1, 1}}}));
 }
 
 TEST(Commands, PopupAddEndsTheModesButPasteDoesNot)

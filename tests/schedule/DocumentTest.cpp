@@ -48,6 +48,24 @@ TEST(Document, AutoMovePushesOverlapsRightAndTheSelectedBarKeepsItsPlace)
     EXPECT_EQ(other.FEndDate, 13);
 }
 
+// A line whose bars the whole calendar cannot hold one after the other: the
+// bars stay in it with their lengths, the first one overlapping the next.
+TEST(Document, AutoMoveKeepsLengthsWhereTheCalendarHasNoRoomForTheLine)
+{
+    TDocBoard board;
+    board.form.AddItem();
+    TItem &row = *ItemList[0];
+    TChart &whole = board.Bar(row, FirstDate, LastDate - 1);
+    TChart &selected = board.Bar(row, LastDate - 2, LastDate);
+    SelectedChart = &selected;
+    board.form.AutoMoveCharts(0, 0);
+    EXPECT_EQ(selected.FStartDate, LastDate - 2);
+    EXPECT_EQ(selected.FEndDate, LastDate);
+    EXPECT_EQ(whole.FStartDate, FirstDate);
+    EXPECT_EQ(whole.FEndDate, LastDate - 1);
+    EXPECT_EQ(whole.FDuration, LastDate - 1 - FirstDate);
+}
+
 TEST(Document, InsertRelayoutAndDeleteKeepRowOrderTopsAndTags)
 {
     TDocBoard board;

@@ -40,6 +40,9 @@ TEST(Head, ComparersRoundHalvesToEven)
     EXPECT_EQ(CompareChartStart(10.0004, 10.0), 0);
     EXPECT_GT(CompareChartStart(10.0006, 10.0), 0);
     EXPECT_LT(CompareChartStart(10.0, 10.0006), 0);
+    // Starts at the calendar's two ends still compare in order.
+    EXPECT_GT(CompareChartStart(LastDate, D(2024, 1, 1)), 0);
+    EXPECT_LT(CompareChartStart(FirstDate, LastDate), 0);
     EXPECT_EQ(CompareEventDate(10.5, 10.0), 0);  // 0.5 rounds to 0
     EXPECT_EQ(CompareEventDate(11.5, 10.0), 2);  // 1.5 rounds to 2
     EXPECT_EQ(CompareHoliday(D(2024, 1, 2), D(2024, 1, 1)), 1);

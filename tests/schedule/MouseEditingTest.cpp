@@ -1,6 +1,7 @@
 // Editing the chart as a person does: real mouse and key events on the shown
 // main window, checked in the model.
 #include "MainFixture.h"
+#include "TestBars.h"
 
 #include "platform/services/InputSimulation.h"
 #include "schedule/ItemHeight.h"
@@ -147,17 +148,17 @@ TEST_F(MouseEditing, AutoMovePushesTheNextBarOnlyWhenOn)
     AutoMove = true;
 }
 
-// Near either end of the calendar a bar put, moved, stretched or pushed keeps
-// its dates within 0001/01/01..9999/12/31, and the document saved opens again.
+// Near either end of the calendar a bar put, moved or stretched keeps its
+// dates within 0001/01/01..9999/12/31, and the document saved opens again.
 TEST_F(MouseEditing, BarsEditedAtTheCalendarsEndsStayInIt)
 {
     StartDate = form.FDocStartDate = LastFittingStart(DaysShown);
     form.RedrawChart();
-    // A bar put on the last day would end past it: it is held there.
+    // A bar put on the last day would end past it: it stops against it with its length.
     TChart &last = Put(0, DaysShown - 1);
-    EXPECT_EQ(last.FStartDate, LastDate);
+    EXPECT_EQ(last.FStartDate, LastDate - 1);
     EXPECT_EQ(last.FEndDate, LastDate);
-    EXPECT_EQ(last.FDuration, 0);
+    EXPECT_EQ(last.FDuration, 1);
 
     // Moved past the end, a bar stops against it with its length.
     TChart &moved = Put(1, 2);
@@ -172,15 +173,6 @@ TEST_F(MouseEditing, BarsEditedAtTheCalendarsEndsStayInIt)
     EXPECT_EQ(moved.FEndDate, LastDate);
     EXPECT_EQ(moved.FDuration, 3);
 
-    // A bar pushed by one moved onto it ends on the last day at the latest.
-    TChart &pushed = Put(0, 5);
-    ASSERT_TRUE(AutoMove);
-    TChart &pusher = Put(0, 3);
-    Drag(pusher, 20, 20 + 2 * Day());
-    EXPECT_EQ(pusher.FStartDate, LastDate - 1);
-    EXPECT_EQ(pushed.FStartDate, LastDate);
-    EXPECT_EQ(pushed.FEndDate, LastDate);
-    EXPECT_EQ(pushed.FDuration, 0);
     for (const auto &row : ItemList)
         for (const auto &bar : row->FCharts) {
             EXPECT_EQ(HeldToCalendar(bar->FStartDate), bar->FStartDate);
@@ -213,6 +205,106 @@ TEST_F(MouseEditing, BarsEditedAtTheCalendarsEndsStayInIt)
     ASSERT_EQ(ItemList[2]->FCharts.size(), 1u);
     EXPECT_EQ(ItemList[2]->FCharts[0]->FStartDate, FirstDate);
     EXPECT_EQ(ItemList[2]->FCharts[0]->FEndDate, FirstDate + 3);
+}
+
+// With auto-move, a bar moved, stretched or carried so that the bars it pushes
+// would pass the calendar's end stops where the last of them ends on it; every
+// bar keeps its length, and the document saved opens again.
+TEST_F(MouseEditing, BarsPushedAgainstTheCalendarsEndKeepTheirLengths)
+{
+    ASSERT_TRUE(AutoMove);
+    for (int i = 0; i < 3; ++i)
+        form.AddItem();
+    form.UpdateScrollRange();
+    SimulateClick(*form.tbcCalSelect, Middle(form.tbcCalSelect->TabRect(1)));
+    ASSERT_EQ(DaysShown, 14);
+    const TDateTime last = LastDate;
+    StartDate = form.FDocStartDate = LastFittingStart(DaysShown);
+    auto bar = [](int row, TDateTime start, int days) -> TChart & {
+        return AddTestBar(*ItemList[static_cast<size_t>(row)], start, start + days, row);
+    };
+    TChart &mover = bar(0, last - 10, 2);
+    TChart &moverNext = bar(0, last - 5, 3);
+    TChart &moverLast = bar(0, last - 2, 1);
+    TChart &stretched = bar(1, last - 12, 2);
+    TChart &stretchedNext = bar(1, last - 6, 3);
+    TChart &stretchedLast = bar(1, last - 3, 2);
+    TChart &inside = bar(2, last - 12, 1);
+    TChart &insideFirst = bar(2, last - 6, 3);
+    TChart &insideLast = bar(2, last - 3, 3);
+    TChart &carried = bar(3, last - 4, 2);
+    TChart &carriedNext = bar(4, last - 3, 3);
+    form.RedrawChart();
+    const std::vector<std::pair<const TChart *, int>> lengths = {
+        {&mover, 2},  {&moverNext, 3},  {&moverLast, 1},  {&stretchedNext, 3}, {&stretchedLast, 2},
+        {&inside, 1}, {&insideFirst, 3}, {&insideLast, 3}, {&carried, 2},       {&carriedNext, 3}};
+    auto keptAndShown = [&] {
+        for (const auto &[chart, days] : lengths) {
+            EXPECT_EQ(chart->FDuration, days) << chart->FStartDate;
+            EXPECT_EQ(chart->FEndDate - chart->FStartDate, days) << chart->FStartDate;
+        }
+        for (const auto &row : ItemList)
+            for (const auto &chart : row->FCharts) {
+                EXPECT_LE(chart->FEndDate, last);
+                EXPECT_TRUE(chart->FBar->Visible()) << chart->FStartDate;
+                EXPECT_GT(chart->FBar->WidthEx(), 0) << chart->FStartDate;
+            }
+    };
+
+    // Moved onto the next bar, it would carry the chain one day past the end:
+    // it stops a day short, the chain ending on the last day.
+    Drag(mover, 20, 20 + 5 * Day());
+    EXPECT_EQ(mover.FStartDate, last - 6);
+    EXPECT_EQ(moverNext.FStartDate, last - 4);
+    EXPECT_EQ(moverLast.FStartDate, last - 1);
+    EXPECT_EQ(mover.FBar->Left(), DateToPixel(PixelsPerDay, last - 6));
+
+    // A stretched end stops where the bars it pushes reach the end.
+    Drag(stretched, stretched.FBar->WidthEx() - 1, stretched.FBar->WidthEx() - 1 + 7 * Day());
+    EXPECT_EQ(stretched.FStartDate, last - 12);
+    EXPECT_EQ(stretched.FEndDate, last - 5);
+    EXPECT_EQ(stretchedNext.FStartDate, last - 5);
+    EXPECT_EQ(stretchedLast.FStartDate, last - 2);
+
+    // Dropped inside a bar whose chain already fills the room to the end: that
+    // bar gives way backwards by the day missing.
+    Drag(inside, 20, 20 + 7 * Day());
+    EXPECT_EQ(insideFirst.FStartDate, last - 7);
+    EXPECT_EQ(inside.FStartDate, last - 4);
+    EXPECT_EQ(insideLast.FStartDate, last - 3);
+
+    // Carried with Shift onto another row, the bar keeps its dates unless the
+    // bar it pushes there would pass the end.
+    SimulateDrag(*carried.FBar, TPoint{20, 3}, Into(*carried.FBar, Band(4), TPoint{20, 3}), ssShift);
+    ASSERT_EQ(ItemList[4]->FCharts.size(), 2u);
+    EXPECT_EQ(carried.FStartDate, last - 5);
+    EXPECT_EQ(carriedNext.FStartDate, last - 3);
+    keptAndShown();
+    EXPECT_EQ(stretched.FDuration, 7);
+
+    const std::string path = startup.dir.File("chains.xml");
+    ASSERT_TRUE(WriteXmlFile(form, path));
+    form.FreeDocument();
+    form.NewDocument();
+    ReadXmlFile(form, path);
+    ASSERT_EQ(ItemList.size(), 5u);
+    std::vector<std::pair<TDateTime, TDateTime>> spans;
+    for (const auto &row : ItemList)
+        for (const auto &chart : row->FCharts) {
+            spans.emplace_back(chart->FStartDate, chart->FEndDate);
+            EXPECT_EQ(chart->FDuration, chart->FEndDate - chart->FStartDate);
+        }
+    EXPECT_EQ(spans, (std::vector<std::pair<TDateTime, TDateTime>>{{last - 6, last - 4},
+                                                                   {last - 4, last - 1},
+                                                                   {last - 1, last},
+                                                                   {last - 12, last - 5},
+                                                                   {last - 5, last - 2},
+                                                                   {last - 2, last},
+                                                                   {last - 7, last - 4},
+                                                                   {last - 4, last - 3},
+                                                                   {last - 3, last},
+                                                                   {last - 5, last - 3},
+                                                                   {last - 3, last}}));
 }
 
 TEST_F(MouseEditing, PutChartModeAddsExactlyOneBarAndEscEndsTheModes)
