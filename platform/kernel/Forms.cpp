@@ -149,6 +149,7 @@ void TCustomForm::Notification(TComponent *component, TOperation operation)
 
 void TCustomForm::DestroyHandle()
 {
+    windowState_ = WindowState();
     menuBar_ = nullptr; // a child of the window, freed with it
     TWinControl::DestroyHandle();
 }
@@ -573,8 +574,13 @@ std::vector<TRect> ScreenRects()
 TWindowPlacement TCustomForm::GetWindowPlacement() const
 {
     TWindowPlacement p;
-    p.showCmd = windowState_ == wsMaximized ? SW_SHOWMAXIMIZED : windowState_ == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
-    TRect r = windowState_ == wsNormal || normalBounds_.IsEmpty() ? BoundsRect() : normalBounds_;
+    // A minimised window is kept as it comes back: a program closed from the
+    // task bar while minimised does not start out of sight.
+    const TWindowState state = WindowState();
+    const bool maximised = state == wsMaximized
+        || (state == wsMinimized && HandleAllocated() && Link()->Widget()->isMaximized());
+    p.showCmd = maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    TRect r = state == wsNormal || normalBounds_.IsEmpty() ? BoundsRect() : normalBounds_;
     p.normalLeft = r.Left;
     p.normalTop = r.Top;
     p.normalRight = r.Right;
@@ -592,15 +598,27 @@ void TCustomForm::SetWindowPlacement(const TWindowPlacement &placement)
                    : placement.showCmd == SW_SHOWMINIMIZED ? wsMinimized : wsNormal);
 }
 
+namespace {
+
+TWindowState StateOf(const QWidget &window)
+{
+    return window.isMinimized() ? wsMinimized : window.isMaximized() ? wsMaximized : wsNormal;
+}
+
+} // namespace
+
+TWindowState TCustomForm::WindowState() const
+{
+    return HandleAllocated() ? StateOf(*Link()->Widget()) : windowState_;
+}
+
 void TCustomForm::WindowResized(int width, int height)
 {
     if (syncing_)
         return;
-    QWidget *w = Link()->Widget();
-    windowState_ = w->isMaximized() ? wsMaximized : w->isMinimized() ? wsMinimized : wsNormal;
     syncing_ = true;
     SetBounds(Left(), Top(), width, height);
-    if (windowState_ == wsNormal)
+    if (WindowState() == wsNormal)
         normalBounds_ = BoundsRect();
     syncing_ = false;
 }
@@ -612,7 +630,7 @@ void TCustomForm::WindowMoved(int x, int y)
     syncing_ = true;
     left_ = x;
     top_ = y;
-    if (windowState_ == wsNormal)
+    if (WindowState() == wsNormal)
         normalBounds_ = BoundsRect();
     syncing_ = false;
 }

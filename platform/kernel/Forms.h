@@ -43,7 +43,9 @@ public:
     void SetPosition(TPosition position) { position_ = position; }
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool preview) { keyPreview_ = preview; }
-    TWindowState WindowState() const { return windowState_; }
+    // As the window system has it once the window is made: the person
+    // minimises, maximises and restores it from the title bar or the task bar.
+    TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
     // Client size; the form's own size adds the menu bar.
     int ClientWidth() const override { return Width(); }

@@ -82,6 +82,27 @@ void TToolWindow::BoundsChanged()
         Link()->Widget()->move(Left(), Top());
 }
 
+void TToolWindow::VisibleChanged()
+{
+    if (Visible())
+        ForgetMinimised();
+    TCustomControl::VisibleChanged();
+}
+
+// The window system minimises a tool window with its owner and the toolkit
+// keeps that state after the window is hidden. Shown again minimised, it would
+// ask to be minimised, and a window system that minimises a window's owner
+// with it would take the owner along: a restored owner would be minimised
+// again at once. A tool window shows as it was before.
+void TToolWindow::ForgetMinimised()
+{
+    if (!HandleAllocated())
+        return;
+    QWidget *w = Link()->Widget();
+    if (!w->isVisible() && (w->windowState() & Qt::WindowMinimized))
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+}
+
 void TToolWindow::ShowAt(TPoint screen)
 {
     SetBounds(screen.X, screen.Y, Width(), Height());
@@ -89,6 +110,7 @@ void TToolWindow::ShowAt(TPoint screen)
     HandleNeeded();
     // The owner's window may have been made since.
     ApplyOwner();
+    ForgetMinimised();
     Link()->Widget()->show();
 }
 

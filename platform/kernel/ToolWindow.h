@@ -28,9 +28,11 @@ protected:
     void CreateHandle() override;
     void InitializeHandle() override;
     void BoundsChanged() override;
+    void VisibleChanged() override;
 
 private:
     void ApplyOwner();
+    void ForgetMinimised();
     std::uint64_t ownerSerial_ = 0;
     bool topmost_ = false;
 };

@@ -130,6 +130,7 @@ public:
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
+        case QEvent::WindowStateChange:
             break;
         case QEvent::ApplicationStateChange:
             if (watched == QCoreApplication::instance()) {

@@ -23,8 +23,9 @@ void PostMessageFromThread(const TMessageTargetRef &target, unsigned msg, WPARAM
 // While enabled, the program's top-level windows are told, through the
 // dispatcher, when they are activated or deactivated (WM_ACTIVATE, WParam 1 or
 // 0), when the program is activated or deactivated (WM_ACTIVATEAPP to each
-// window, WParam 1 or 0) and when they move, are resized, shown or hidden
-// (WM_WINDOWPOSCHANGED), so that message hooks see these events. Calls nest.
+// window, WParam 1 or 0) and when they move, are resized, shown, hidden,
+// minimised, maximised or restored (WM_WINDOWPOSCHANGED), so that message
+// hooks see these events. Calls nest.
 void EnableWindowStateMessages(bool enable);
 // Whether one of the program's windows is the active window (none is while
 // the person works in another program).

@@ -209,6 +209,46 @@ void SimulateWindowResize(TCustomForm &form, int width, int height)
     QApplication::processEvents();
 }
 
+namespace {
+
+// The form's window and the shown windows it owns (their transient parent).
+std::vector<QWindow *> WindowFamily(TCustomForm &form)
+{
+    QWindow *owner = form.Link()->Widget()->windowHandle();
+    std::vector<QWindow *> family{owner};
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowHandle() && w->windowHandle()->transientParent() == owner)
+            family.push_back(w->windowHandle());
+    return family;
+}
+
+// The window system's change of a window's state: the toolkit learns it as
+// it learns the window manager's, not as a request of the program's.
+void WindowSystemSetsState(QWindow *window, bool minimised)
+{
+    Qt::WindowStates state = window->windowStates();
+    window->setWindowStates(minimised ? state | Qt::WindowMinimized : state & ~Qt::WindowMinimized);
+}
+
+} // namespace
+
+void SimulateMinimise(TCustomForm &form)
+{
+    for (QWindow *window : WindowFamily(form))
+        WindowSystemSetsState(window, true);
+    QApplication::processEvents();
+    SimulateApplicationDeactivation();
+}
+
+bool SimulateRestore(TCustomForm &form, bool activate)
+{
+    for (QWindow *window : WindowFamily(form))
+        if (window->windowStates() & Qt::WindowMinimized)
+            WindowSystemSetsState(window, false);
+    QApplication::processEvents();
+    return !activate || SimulateActivation(form);
+}
+
 void SimulateMousePress(TControl &control, TPoint p, TMouseButton button, TShiftState shift)
 {
     SendMouse(QTest::MousePress, control, p, QtButton(button), shift);

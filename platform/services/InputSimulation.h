@@ -41,6 +41,15 @@ bool SimulateMessageBoxClick(const std::string &caption);
 
 // The person resizes the form's window to this outer size.
 void SimulateWindowResize(TCustomForm &form, int width, int height);
+// The person minimises the form's window (the title bar's button): the
+// window system minimises it together with the shown windows it owns, as
+// window managers do, and none of the program's windows stays active.
+void SimulateMinimise(TCustomForm &form);
+// The person brings the minimised window back (the task bar, the window
+// list): the window system restores it and the owned windows it minimised
+// with it, and, with `activate`, makes it the active window. False when it
+// could not be activated.
+bool SimulateRestore(TCustomForm &form, bool activate = true);
 
 void SimulateMousePress(TControl &control, TPoint p, TMouseButton button = mbLeft, TShiftState shift = 0);
 // A move with the buttons pressed so far still held.

@@ -355,6 +355,32 @@ TEST(Forms, ADialogBorderMakesAFixedSizeWindowWithoutMinimiseOrMaximise)
     sizeable.Hide();
 }
 
+// The person minimises and restores the window from the title bar and the
+// task bar: the form's state follows. Its placement keeps the state it comes
+// back to, so that a program closed while minimised does not start out of sight.
+TEST(Forms, TheWindowStateFollowsTheWindowSystemAndThePlacementKeepsTheWayBack)
+{
+    TForm form(nullptr);
+    form.SetBounds(50, 60, 320, 240);
+    ASSERT_TRUE(SimulateActivation(form));
+    const TRect shown = form.BoundsRect();
+    SimulateMinimise(form);
+    EXPECT_EQ(form.WindowState(), wsMinimized);
+    TWindowPlacement placement = form.GetWindowPlacement();
+    EXPECT_EQ(placement.showCmd, SW_SHOWNORMAL);
+    EXPECT_EQ(TRect(placement.normalLeft, placement.normalTop, placement.normalRight, placement.normalBottom), shown);
+    ASSERT_TRUE(SimulateRestore(form));
+    EXPECT_EQ(form.WindowState(), wsNormal);
+
+    form.SetWindowState(wsMaximized);
+    SimulateMinimise(form);
+    EXPECT_EQ(form.WindowState(), wsMinimized);
+    EXPECT_EQ(form.GetWindowPlacement().showCmd, SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(SimulateRestore(form));
+    EXPECT_EQ(form.WindowState(), wsMaximized);
+    form.Hide();
+}
+
 TEST(Controls, AnEditsAlignmentReachesItsWindowBeforeAndAfterItIsMade)
 {
     TForm form(nullptr);

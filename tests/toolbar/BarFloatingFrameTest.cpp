@@ -265,3 +265,67 @@ TEST(BarFloatingFrame, PlacementEventsAndTheDockedBorder)
     tb->SetBorderStyle(bsNone);
     EXPECT_EQ(corner(), ColorToRGB(tb->Color()));
 }
+
+namespace {
+
+bool ShownNormal(const QWidget *window)
+{
+    return window->isVisible() && !(window->windowState() & Qt::WindowMinimized)
+        && !(window->windowHandle()->windowStates() & Qt::WindowMinimized);
+}
+
+} // namespace
+
+// The window system minimises the frames with their form; the program hides
+// them and, when the person brings the form back, shows them again as they
+// were. Shown still minimised, a frame would ask to be minimised, and a
+// window manager that minimises a window's owner with it would take the form
+// away again at once.
+TEST(BarFloatingFrame, FramesHideWhileTheirFormIsMinimisedAndComeBackWithIt)
+{
+    FloatingForm f;
+    ASSERT_TRUE(f.active);
+    auto *edit = new TBarCustomToolbar(&f.form);
+    edit->SetName("tlbEdit");
+    edit->SetCaption("編集");
+    auto *item = new TBarCustomItem(&f.form);
+    item->SetCaption("E");
+    edit->Items()->Add(item);
+    edit->SetCurrentDock(f.dock);
+    edit->SetFloatingPosition(TPoint{300, 400});
+    edit->SetFloating(true);
+    QWidget *frames[] = {f.FrameWindow(), edit->FloatingParent()->Link()->Widget()};
+    QWidget *form = f.form.Link()->Widget();
+    for (QWidget *frame : frames)
+        ASSERT_TRUE(ShownNormal(frame));
+
+    for (int round = 0; round < 2; ++round) {
+        SimulateMinimise(f.form);
+        EXPECT_EQ(f.form.WindowState(), wsMinimized);
+        for (QWidget *frame : frames)
+            EXPECT_FALSE(frame->isVisible());
+        EXPECT_TRUE(f.toolbar->Visible());
+        EXPECT_TRUE(edit->Visible());
+
+        ASSERT_TRUE(SimulateRestore(f.form));
+        EXPECT_EQ(f.form.WindowState(), wsNormal);
+        EXPECT_FALSE(form->windowHandle()->windowStates() & Qt::WindowMinimized);
+        for (QWidget *frame : frames)
+            EXPECT_TRUE(ShownNormal(frame));
+    }
+
+    // Frames that stay while the program is inactive hide all the same while
+    // their form is minimised, also while another of its windows is active,
+    // and come back with the form before it is active again.
+    f.toolbar->SetHideWhenInactive(false);
+    edit->SetHideWhenInactive(false);
+    TForm other(nullptr);
+    other.SetBounds(500, 0, 200, 100);
+    SimulateMinimise(f.form);
+    ASSERT_TRUE(SimulateActivation(other));
+    for (QWidget *frame : frames)
+        EXPECT_FALSE(frame->isVisible());
+    ASSERT_TRUE(SimulateRestore(f.form, false));
+    for (QWidget *frame : frames)
+        EXPECT_TRUE(ShownNormal(frame));
+}
