@@ -115,6 +115,7 @@ private:
         return active == activeForm_ || (!active && ApplicationIsActive());
     }
     bool OnMessage(TMessageTarget *target, TMessage &message);
+    bool HoldBackWhileEnding(TMessageTarget *target, TMessage &message);
     void HandleKey(TMessage &message);
     void HandleChar(char32_t ch);
     bool HandleMouse(TMessageTarget *target, TMessage &message);
@@ -176,7 +177,7 @@ void TBarModalHandler::Loop(bool startWithPress, bool noPriority, bool executeSe
 bool TBarModalHandler::OnMessage(TMessageTarget *target, TMessage &message)
 {
     if (exit_ || !ShouldContinue())
-        return false;
+        return HoldBackWhileEnding(target, message);
     unsigned msg = message.Msg;
     if (msg >= WM_KEYDOWN && msg <= 0x0109) {
         Application().CancelHint();
@@ -202,6 +203,25 @@ bool TBarModalHandler::OnMessage(TMessageTarget *target, TMessage &message)
         return handled;
     }
     return false;
+}
+
+// Menu mode is over but the loop has not returned yet (the key or click that
+// ended it came with more input), and the pointer is still taken: the window
+// holding it would take a press far from its own buttons for a drag. The
+// first press waits for its target, like the one that ends menu mode; other
+// button messages are dropped (the kept press gets its release when given).
+bool TBarModalHandler::HoldBackWhileEnding(TMessageTarget *target, TMessage &message)
+{
+    const unsigned msg = message.Msg;
+    const bool button = msg >= WM_LBUTTONDOWN && msg <= WM_MBUTTONDBLCLK;
+    if (!button || !grabbed_ || !HoldsPointer(*root_->Window()))
+        return false;
+    const bool press = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN
+                       || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK;
+    if (press && !pending_)
+        if (auto *control = dynamic_cast<TControl *>(target))
+            KeepPress(target, message, control->ClientToScreen(TPoint{LParamX(message.LParam), LParamY(message.LParam)}));
+    return true;
 }
 
 void TBarModalHandler::HandleKey(TMessage &message)
@@ -436,6 +456,7 @@ void TBarView::EnterModalLoop(unsigned options)
     auto handler = std::make_unique<TBarModalHandler>(this);
     CallNotifyWinEvent(EVENT_SYSTEM_MENUSTART, window_, OBJID_CLIENT, CHILDID_SELF);
     state_ = (state_ & vsShowAccels) | vsModal;
+    modalByPointer_ = (options & 1) != 0;
     doneAction_ = TBarDoneAction{};
     if (selected_)
         NotifyFocus();
@@ -527,6 +548,17 @@ void TBarView::ExecuteSelected(bool givePriority)
     EndModal();
 }
 
+// A popup that the pointer dropped from a toolbar (a button's menu, the
+// chevron's) has nothing to go back to: the toolbar was never the keyboard's,
+// and left in menu mode it would keep the pointer from every other window.
+// A menu bar's titles and a toolbar the keyboard drives are walked on instead.
+bool TBarView::DroppedByPointerFromToolbar() const
+{
+    const TBarView *parent = parentView_;
+    return parent && !parent->parentView_ && parent->isToolbar_ && !(parent->style_ & vsMenuBar)
+           && parent->modalByPointer_;
+}
+
 void TBarView::SelectNextViewer(bool forward)
 {
     Select(NextSelectable(selected_, forward), false);
@@ -545,7 +577,7 @@ void TBarView::KeyDown(int &key, TShiftState shift)
         ExecuteSelected(true);
         break;
     case VK_ESCAPE:
-        if (parentView_)
+        if (parentView_ && !DroppedByPointerFromToolbar())
             parentView_->CancelChildPopup();
         else
             EndModal();

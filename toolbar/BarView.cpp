@@ -454,7 +454,11 @@ void TBarView::Select(TBarItemViewer *viewer, bool byMouse)
 {
     TBarItemViewer *old = selected_;
     if (viewer != old) {
-        if (viewer && parentView_ && parentView_->openViewer_ != parentView_->selected_) {
+        // Moving in a submenu selects the row it hangs from again (the mouse
+        // may have left it); while the submenu is being made and selects its
+        // first row, the parent has not recorded it yet and keeps its row.
+        if (viewer && parentView_ && parentView_->openViewerView_ == this
+            && parentView_->openViewer_ != parentView_->selected_) {
             parentView_->Select(parentView_->openViewer_, false);
             parentView_->StopTimer(1);
             parentView_->StopTimer(0);

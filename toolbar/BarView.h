@@ -166,6 +166,9 @@ public:
     void CancelModal();
     void ExecuteSelected(bool givePriority);
     void SelectNextViewer(bool forward);
+    // Whether this is a popup the pointer dropped from a toolbar that is no
+    // menu bar: Escape there ends menu mode instead of going back a level.
+    bool DroppedByPointerFromToolbar() const;
 
     // Accessibility (BarAcc.cpp): the view's object, made on first request;
     // WM_GETOBJECT answered with it; the selected viewer announced as focused.
@@ -247,6 +250,8 @@ private:
     std::unique_ptr<TFont> font_;
     std::shared_ptr<TBarView *> alive_;
     std::shared_ptr<TBarViewAccObject> accObject_;
+    // Menu mode of this (root) view began with a press of the pointer.
+    bool modalByPointer_ = false;
     friend class TBarModalHandler;
 };
 

@@ -1978,16 +1978,35 @@ std::string GetLongHint(const std::string &hint)
 
 bool DeliverMousePressAt(TPoint screen, unsigned msg, WPARAM keys)
 {
-    TControl *target = ControlUnderScreenPoint(screen);
-    if (!target) {
+    QWidget *under = QApplication::widgetAt(QPoint(screen.X, screen.Y));
+    QWindow *window = under ? under->window()->windowHandle() : nullptr;
+    if (!window) {
         gCapture = nullptr;
         return false;
     }
-    // The control keeps the mouse only while a button is still down; a press
-    // whose release has already come gets no capture.
-    gCapture = QGuiApplication::mouseButtons() != Qt::NoButton ? target : nullptr;
-    TPoint p = target->ScreenToClient(screen);
-    SendMessage(target, msg, keys, MakeLParam(p.X, p.Y));
+    // The press goes to the window as the window system gives it, so that
+    // whatever is under the point takes it as its own: a control of ours, a
+    // text field that places its caret, the menu bar that opens a menu.
+    const bool right = msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK;
+    const bool middle = msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK;
+    const Qt::MouseButton button = right ? Qt::RightButton : middle ? Qt::MiddleButton : Qt::LeftButton;
+    const bool twice = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+    Qt::KeyboardModifiers modifiers;
+    if (keys & MK_SHIFT)
+        modifiers |= Qt::ShiftModifier;
+    if (keys & MK_CONTROL)
+        modifiers |= Qt::ControlModifier;
+    const QPointF global(screen.X, screen.Y);
+    const QPointF local = window->mapFromGlobal(global);
+    gCapture = nullptr;
+    // A press whose release has already come is followed by its release, queued
+    // now so that it comes after the press, also to a loop the press starts.
+    if (!(QGuiApplication::mouseButtons() & button))
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, button,
+                                                            Qt::NoButton, modifiers));
+    QMouseEvent press(twice ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, local, local, global, button,
+                      button, modifiers);
+    QCoreApplication::sendEvent(window, &press);
     return true;
 }
 

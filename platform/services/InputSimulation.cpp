@@ -41,14 +41,17 @@ QWidget *TopWindowOf(TControl &control)
     throw EInvalidOperation("Input needs a window: show the control's form first");
 }
 
-// Where the windowing system sends the mouse: the window holding it while a
-// button is down, else the topmost child window under the point.
+// Where the windowing system sends the mouse: the window that took the
+// pointer, else the window holding it while a button is down, else the
+// topmost child window under the point.
 std::pair<QWidget *, QPoint> MouseReceiver(TControl &control, TPoint p)
 {
     QWidget *top = TopWindowOf(control);
     TPoint s = control.ClientToScreen(p);
     QPoint screen(s.X, s.Y);
-    QWidget *receiver = gPressedWindow && gHeldButtons != Qt::NoButton ? gPressedWindow.data() : nullptr;
+    QWidget *receiver = QWidget::mouseGrabber();
+    if (!receiver && gPressedWindow && gHeldButtons != Qt::NoButton)
+        receiver = gPressedWindow.data();
     if (!receiver) {
         receiver = top->childAt(top->mapFromGlobal(screen));
         if (!receiver)
@@ -390,6 +393,16 @@ void SimulateNextMenuInput(std::function<void()> input)
     });
 }
 
+namespace {
+
+TRect ScreenRect(const QWidget &widget, const QRect &r)
+{
+    const QPoint topLeft = widget.mapToGlobal(r.topLeft());
+    return Bounds(topLeft.x(), topLeft.y(), r.width(), r.height());
+}
+
+} // namespace
+
 std::optional<TShownMenu> ShownMenu()
 {
     QMenu *menu = MenuUp();
@@ -400,7 +413,8 @@ std::optional<TShownMenu> ShownMenu()
     shown.TopLeft = TPoint{topLeft.x(), topLeft.y()};
     for (QAction *action : menu->actions())
         if (!action->isSeparator())
-            shown.Items.push_back(TShownMenuItem{StdStr(ItemCaption(*action)), action->isEnabled()});
+            shown.Items.push_back(
+                TShownMenuItem{StdStr(ItemCaption(*action)), action->isEnabled(), ScreenRect(*menu, menu->actionGeometry(action))});
     if (QAction *active = menu->activeAction())
         shown.Active = StdStr(ItemCaption(*active));
     return shown;
@@ -424,9 +438,9 @@ std::optional<TShownMenu> ShownMenuBar(TCustomForm &form)
         if (!action->isVisible() || action->isSeparator())
             continue;
         const std::string caption = StdStr(ItemCaption(*action));
-        shown.Items.push_back(TShownMenuItem{caption, action->isEnabled()});
-        // Drawn highlighted: most of the title's pixels have the highlight colour.
         const QRect title = bar->actionGeometry(action);
+        shown.Items.push_back(TShownMenuItem{caption, action->isEnabled(), ScreenRect(*bar, title)});
+        // Drawn highlighted: most of the title's pixels have the highlight colour.
         const QRect pixels(QPoint(qRound(title.left() * ratio), qRound(title.top() * ratio)),
                            QSize(qRound(title.width() * ratio), qRound(title.height() * ratio)));
         long lit = 0;

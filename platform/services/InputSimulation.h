@@ -6,8 +6,9 @@
 //
 // Points are in the client coordinates of `control`, which may be windowless;
 // its form must be shown. Between a press and its release the pressed window
-// keeps getting the mouse, as the windowing system does; while a window runs
-// modally, the mouse reaches only it and the windows it owns.
+// keeps getting the mouse, as the windowing system does, and a window that
+// took the pointer (GrabPointer) gets every press, move and release; while a
+// window runs modally, the mouse reaches only it and the windows it owns.
 #include "platform/kernel/Controls.h"
 
 #include <functional>
@@ -83,6 +84,8 @@ void SimulateNextMenuInput(std::function<void()> input);
 struct TShownMenuItem {
     std::string Caption;
     bool Enabled = false;
+    // Where the item is drawn, in screen coordinates.
+    TRect Bounds;
 };
 struct TShownMenu {
     TPoint TopLeft;

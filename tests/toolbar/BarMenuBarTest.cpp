@@ -170,6 +170,44 @@ TEST(BarMenuBar, F10SelectsTheFirstTitleRightMovesAndEscLeaves)
     EXPECT_TRUE(f.log.empty());
 }
 
+// A menu bar's menu opened by the pointer goes back to its title on Esc, as
+// one opened from the keyboard does; the second Esc leaves.
+TEST(BarMenuBar, EscInAMenuThePointerOpenedGoesBackToItsTitle)
+{
+    MenuBarForm f;
+    ASSERT_TRUE(f.active);
+    TBarView &view = f.menu->View();
+    view.EnsureLayout();
+    const TRect r = view.Viewers(0)->BoundsRect();
+    const TPoint title{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    bool opened = false, modalAfterFirstEsc = false, openAfterFirstEsc = true;
+    std::string selectedAfterFirstEsc;
+    Script script;
+    script.Add([&] { SimulateMousePress(*f.menu, title); });
+    script.Add([&] { SimulateMouseRelease(*f.menu, title); });
+    script.Add([&] {
+        opened = view.OpenPopup() != nullptr;
+        // The test platform activated the menu; the keys go to the form, as on a desktop.
+        SimulateActivation(f.form);
+        f.edit->SetFocus();
+        SimulateKey(VK_ESCAPE);
+    });
+    script.AddPause(20);
+    script.Add([&] {
+        modalAfterFirstEsc = view.State() & vsModal;
+        openAfterFirstEsc = view.OpenPopup() != nullptr;
+        selectedAfterFirstEsc = view.Selected() ? view.Selected()->Item()->Caption() : "";
+        SimulateKey(VK_ESCAPE);
+    });
+    EXPECT_TRUE(script.Run());
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(modalAfterFirstEsc);
+    EXPECT_FALSE(openAfterFirstEsc);
+    EXPECT_EQ(selectedAfterFirstEsc, "&File");
+    EXPECT_FALSE(view.State() & vsModal);
+    EXPECT_TRUE(f.log.empty());
+}
+
 TEST(BarMenuBar, AFloatingMenuBarStillHearsAltKeysThroughItsDock)
 {
     MenuBarForm f;

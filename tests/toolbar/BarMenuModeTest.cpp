@@ -151,6 +151,79 @@ TEST(BarMenuMode, EscClosesOneLevelAndAltEndsWithoutACommand)
     EXPECT_TRUE(h.log.empty());
 }
 
+// A menu the pointer dropped from a toolbar has no toolbar to go back to: Esc
+// ends menu mode, so that the pointer reaches the other windows again. A
+// menu dropped from the keyboard goes back to its button, and a second Esc
+// ends menu mode.
+TEST(BarMenuMode, EscInAMenuThePointerDroppedEndsMenuModeAndInAKeyboardDropGoesBackToItsButton)
+{
+    BoundHost h;
+    TBarView &view = h.bar->View();
+    bool droppedByPointer = false, modalAfterEsc = true;
+    bool droppedByKeys = false, modalAfterFirstEsc = false, openAfterFirstEsc = true;
+    TBarItemViewer *selectedAfterFirstEsc = nullptr;
+    // The test platform activates every window it shows, the menus too: the
+    // form is activated again, so that the keys go to it as on a desktop (a
+    // step that waits for that runs the next steps meanwhile: a pause follows).
+    Script script;
+    script.Add([&] { SimulateMousePress(*h.bar, h.bar->CentreOf(0)); });
+    script.Add([&] { SimulateMouseRelease(*h.bar, h.bar->CentreOf(0)); });
+    script.Add([&] {
+        droppedByPointer = h.FilePopup() != nullptr;
+        SimulateKey(VK_ESCAPE);
+    });
+    script.AddPause(20);
+    script.Add([&] {
+        modalAfterEsc = view.State() & vsModal;
+        SimulateActivation(h.form);
+    });
+    script.AddPause(20);
+    script.Add([&] {
+        view.Select(view.Viewers(0), false);
+        view.EnterModalLoop(2); // the keyboard carries out the selected button: its menu drops
+    });
+    script.Add([&] {
+        droppedByKeys = h.FilePopup() != nullptr;
+        SimulateActivation(h.form);
+    });
+    script.AddPause(20);
+    script.Add([&] { SimulateKey(VK_ESCAPE); });
+    script.AddPause(20);
+    script.Add([&] {
+        modalAfterFirstEsc = view.State() & vsModal;
+        openAfterFirstEsc = h.FilePopup() != nullptr;
+        selectedAfterFirstEsc = view.Selected();
+        SimulateKey(VK_ESCAPE);
+    });
+    EXPECT_TRUE(script.Run());
+    EXPECT_TRUE(droppedByPointer);
+    EXPECT_FALSE(modalAfterEsc);
+    EXPECT_TRUE(droppedByKeys);
+    EXPECT_TRUE(modalAfterFirstEsc);
+    EXPECT_FALSE(openAfterFirstEsc);
+    EXPECT_EQ(selectedAfterFirstEsc, view.Viewers(0));
+    EXPECT_FALSE(view.State() & vsModal);
+    EXPECT_TRUE(h.log.empty());
+}
+
+// A press that comes with the Esc (before the menu loop has returned, while
+// the toolbar still holds the pointer) reaches its own target, not the
+// toolbar.
+TEST(BarMenuMode, APressThatComesWithTheEscReachesItsTarget)
+{
+    BoundHost h;
+    Script script;
+    script.Add([&] { SimulateMousePress(*h.bar, h.bar->CentreOf(0)); });
+    script.Add([&] { SimulateMouseRelease(*h.bar, h.bar->CentreOf(0)); });
+    script.Add([&] {
+        SimulateKey(VK_ESCAPE);
+        SimulateClick(*h.other, TPoint{10, 10});
+    });
+    EXPECT_TRUE(script.Run());
+    EXPECT_EQ(h.log, std::vector<std::string>{"press"});
+    EXPECT_FALSE(h.bar->View().State() & vsModal);
+}
+
 TEST(BarMenuMode, EnterRunsTheSelectedItemOnce)
 {
     BoundHost h;
