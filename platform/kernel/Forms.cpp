@@ -434,17 +434,8 @@ bool TCustomForm::DialogChar(int key)
 
 bool IsAccel(int key, const std::string &caption)
 {
-    for (size_t i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != '&')
-            continue;
-        char next = caption[i + 1];
-        if (next == '&') {
-            ++i;
-            continue;
-        }
-        return std::toupper(static_cast<unsigned char>(next)) == key;
-    }
-    return false;
+    const char32_t accel = AccessKeyOf(caption);
+    return accel != 0 && accel < 0x80 && std::toupper(static_cast<int>(accel)) == key;
 }
 
 void TCustomForm::SelectNext(TWinControl *current, bool forward)
