@@ -2004,11 +2004,57 @@ TQtWindow::TQtWindow(TWinControl *control, QWidget *parent) : QWidget(parent), c
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+namespace {
+
+QWidget *StepInFocusChain(QWidget *widget, bool forward)
+{
+    return forward ? widget->nextInFocusChain() : widget->previousInFocusChain();
+}
+
+// The window Tab (or Shift+Tab) would reach from `from` as things are now:
+// the next in the toolkit's chain that takes the focus by Tab.
+QWidget *NextTabWindow(QWidget *from, bool forward)
+{
+    QWidget *top = from->window();
+    for (QWidget *w = StepInFocusChain(from, forward); w && w != from; w = StepInFocusChain(w, forward))
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->window() == top && w->isEnabled()
+            && w->isVisibleTo(top))
+            return w;
+    return nullptr;
+}
+
+// Tab moved the focus from `from`, where `expected` was the next window, to
+// the focused window now. Leaving `from` may have made a window between them
+// able to take the focus (an edit's validation enables the fields after it):
+// the focus goes on to it, as if it had been able before.
+void FollowTabAfterLeaving(QWidget *from, QWidget *expected, bool forward)
+{
+    QWidget *to = QApplication::focusWidget();
+    QWidget *now = to && to != from ? NextTabWindow(from, forward) : nullptr;
+    if (!now || now == expected || now == to)
+        return;
+    for (QWidget *w = StepInFocusChain(from, forward); w && w != from && w != to; w = StepInFocusChain(w, forward))
+        if (w == now) {
+            now->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+}
+
+} // namespace
+
 bool TQtWindow::focusNextPrevChild(bool next)
 {
     bool moved = false;
     Application().Guard([&] { moved = control_->FocusNextChild(next); });
-    return moved || QWidget::focusNextPrevChild(next);
+    if (moved)
+        return true;
+    QPointer<QWidget> from = QApplication::focusWidget();
+    QWidget *expected = from ? NextTabWindow(from, next) : nullptr;
+    if (!QWidget::focusNextPrevChild(next))
+        return false;
+    if (from)
+        FollowTabAfterLeaving(from, expected, next);
+    return true;
 }
 
 void TQtWindow::paintEvent(QPaintEvent *event)

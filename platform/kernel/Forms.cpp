@@ -438,26 +438,47 @@ bool IsAccel(int key, const std::string &caption)
     return accel != 0 && accel < 0x80 && std::toupper(static_cast<int>(accel)) == key;
 }
 
-void TCustomForm::SelectNext(TWinControl *current, bool forward)
+namespace {
+
+// The focusable tab stop after (or before) `current` in the order the
+// controls were placed on the form; nullptr when there is none.
+TWinControl *NextTabStop(TCustomForm &form, TWinControl *current, bool forward)
 {
     std::vector<TWinControl *> windows;
-    CollectWindows(this, windows);
+    CollectWindows(&form, windows);
     auto focusable = [](TWinControl *w) { return w->TabStop() && w->CanFocus() && w->InTabOrder(); };
     std::vector<TWinControl *> stops;
     for (TWinControl *w : windows)
         if (focusable(w) || w == current)
             stops.push_back(w);
     if (stops.empty())
-        return;
+        return nullptr;
     auto it = std::find(stops.begin(), stops.end(), current);
     size_t at = it == stops.end() ? stops.size() - 1 : static_cast<size_t>(it - stops.begin());
     for (size_t step = 1; step <= stops.size(); ++step) {
         size_t i = forward ? (at + step) % stops.size() : (at + stops.size() - step) % stops.size();
-        if (stops[i] != current && focusable(stops[i])) {
-            stops[i]->SetFocus();
-            return;
-        }
+        if (stops[i] != current && focusable(stops[i]))
+            return stops[i];
     }
+    return nullptr;
+}
+
+} // namespace
+
+void TCustomForm::SelectNext(TWinControl *current, bool forward)
+{
+    TWinControl *next = NextTabStop(*this, current, forward);
+    if (!next)
+        return;
+    const std::uint64_t serial = next->Serial();
+    next->SetFocus();
+    // Leaving `current` may have made a control between them able to take
+    // the focus (an edit's validation enables the fields after it): the
+    // focus goes on to it, as if it had been able before.
+    if (TControl::FindBySerial(serial) != next || FocusedControl() != next)
+        return;
+    if (TWinControl *now = NextTabStop(*this, current, forward); now && now != next)
+        now->SetFocus();
 }
 
 bool TCustomForm::CloseQuery()
