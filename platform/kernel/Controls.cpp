@@ -1232,6 +1232,10 @@ bool TWinControl::Focused() const
 void TWinControl::SetFocus()
 {
     HandleNeeded();
+    // In a window that is not active this only chooses the control that
+    // gets the keyboard when it is.
+    if (TCustomForm *form = FormOf(this); form && form != this)
+        form->NoteActiveControl(*this);
     link_->Widget()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1681,6 +1685,8 @@ bool TWidgetLink::FilterEvent(QObject *watched, QEvent *event)
         return source == widget_ && AnswerInputMethodQuery(watched, event);
     case QEvent::FocusIn:
         if (source == widget_) {
+            if (TCustomForm *form = FormOf(control_); form && form != control_)
+                form->NoteActiveControl(*control_);
             if (TakesFocusBack(*control_))
                 return false;
             // Scrolling parents bring the focused control into view.
@@ -1701,6 +1707,11 @@ bool TWidgetLink::FilterEvent(QObject *watched, QEvent *event)
             }
             SendMessage(control_, WM_KILLFOCUS);
         }
+        return false;
+    case QEvent::WindowActivate:
+        if (source == widget_)
+            if (auto *form = dynamic_cast<TCustomForm *>(control_))
+                form->WindowActivated();
         return false;
     case QEvent::WindowDeactivate:
         // A tool window refuses the activation again once it has lost it.

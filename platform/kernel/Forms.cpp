@@ -128,6 +128,40 @@ TCustomForm *TScreen::ActiveForm() const
 
 // ---------------------------------------------------------------- TCustomForm
 
+namespace {
+
+// The forms in the order they were last made the active window, the latest
+// last (serial numbers; a form freed since is passed over).
+std::vector<std::uint64_t> &ActivationOrder()
+{
+    static std::vector<std::uint64_t> order;
+    return order;
+}
+
+// The active window `gone` has been hidden: the form active before it that
+// is still shown and not minimised is made active again, as the window
+// system gives the activation back to the window a dialog or an owned window
+// came from (whatever other windows it shows meanwhile, such as a progress
+// window); its keyboard goes back to its active control then.
+void ActivateFormBefore(const TCustomForm &gone)
+{
+    std::vector<std::uint64_t> &order = ActivationOrder();
+    while (!order.empty()) {
+        const std::uint64_t serial = order.back();
+        auto *form = dynamic_cast<TCustomForm *>(TControl::FindBySerial(serial));
+        QWidget *window = form && form->HandleAllocated() ? form->Link()->Widget() : nullptr;
+        if (serial == gone.Serial() || !window || !window->isVisible()) {
+            order.pop_back();
+            continue;
+        }
+        if (!window->isMinimized())
+            window->activateWindow();
+        return;
+    }
+}
+
+} // namespace
+
 TCustomForm::TCustomForm(TComponent *owner) : TWinControl(owner)
 {
     TControl::SetVisible(false);
@@ -136,6 +170,11 @@ TCustomForm::TCustomForm(TComponent *owner) : TWinControl(owner)
 TCustomForm::~TCustomForm()
 {
     SetMenu(nullptr);
+    // A form freed while it is the active window leaves as a hidden one does.
+    if (HandleAllocated() && QApplication::activeWindow() == Link()->Widget()) {
+        Link()->Widget()->hide();
+        ActivateFormBefore(*this);
+    }
 }
 
 void TCustomForm::Notification(TComponent *component, TOperation operation)
@@ -331,6 +370,49 @@ void TCustomForm::SetText(const std::string &text)
         Link()->Widget()->setWindowTitle(QStr(text));
 }
 
+void TCustomForm::WindowActivated()
+{
+    std::vector<std::uint64_t> &order = ActivationOrder();
+    order.erase(std::remove(order.begin(), order.end(), Serial()), order.end());
+    order.push_back(Serial());
+    GiveKeyboardToActiveControl();
+}
+
+TWinControl *TCustomForm::ActiveControl() const
+{
+    auto *control = dynamic_cast<TWinControl *>(TControl::FindBySerial(activeControl_));
+    TControl *form = control;
+    while (form && !dynamic_cast<TCustomForm *>(form))
+        form = form->Parent();
+    return form == this ? control : nullptr;
+}
+
+void TCustomForm::GiveKeyboardToActiveControl()
+{
+    TWinControl *active = ActiveControl();
+    if (!active || !HandleAllocated() || !active->CanFocus())
+        return;
+    for (TWinControl *parent = active->Parent(); parent; parent = parent->Parent())
+        if (!parent->Enabled())
+            return;
+    QWidget *focus = Link()->Widget()->focusWidget();
+    if (focus && qobject_cast<QMenuBar *>(focus))
+        return;
+    while (focus && !TWidgetLink::ControlOf(focus))
+        focus = focus->parentWidget();
+    if (focus && TWidgetLink::ControlOf(focus) == active)
+        return;
+    active->SetFocus();
+}
+
+void TCustomForm::SetEnabled(bool enabled)
+{
+    TWinControl::SetEnabled(enabled);
+    // Disabling the window took the keyboard from its control.
+    if (enabled)
+        GiveKeyboardToActiveControl();
+}
+
 void TCustomForm::VisibleChanged()
 {
     if (Visible())
@@ -338,7 +420,10 @@ void TCustomForm::VisibleChanged()
     if (!HandleAllocated())
         return;
     QWidget *w = Link()->Widget();
+    const bool leavesActivation = !Visible() && QApplication::activeWindow() == w;
     w->setVisible(Visible());
+    if (leavesActivation)
+        ActivateFormBefore(*this);
     if (Visible() && OnShow)
         OnShow(this);
     // A window shown for the first time gives the focus to its first tab stop

@@ -90,6 +90,11 @@ public:
     // Moves the focus to the next (or previous) focusable tab stop after
     // `current`, in the order the controls were placed on the form.
     void SelectNext(TWinControl *current, bool forward = true);
+    // The control of the form that last took the keyboard, or was last given
+    // it (SetFocus) while the window was not active; nullptr when none is
+    // left. Whenever the window is active again (a dialog or another window
+    // over it closed) or enabled again, the keyboard goes back to it.
+    TWinControl *ActiveControl() const;
 
     // The normal position and the show state, as the settings file keeps them.
     TWindowPlacement GetWindowPlacement() const override;
@@ -102,11 +107,14 @@ public:
     TNotifyEvent OnShow;
 
     void WndProc(TMessage &message) override;
+    void SetEnabled(bool enabled) override;
     // A screen reader reads a fixed-size or modal form as a dialog, any
     // other as a window; either by its caption.
     int AccessibleRole() const override;
 
     // Platform side.
+    void NoteActiveControl(const TWinControl &control) { activeControl_ = control.Serial(); }
+    void WindowActivated();
     void WindowResized(int width, int height);
     void WindowMoved(int x, int y);
     void MouseWheel(TShiftState shift, int delta, TPoint screen);
@@ -122,6 +130,9 @@ protected:
     std::string AccessibleCaption() const override { return Caption(); }
 
 private:
+    // The keyboard goes to the active control, unless it has it already or
+    // cannot take it now.
+    void GiveKeyboardToActiveControl();
     bool FixedSize() const;
     void KeepFixedSize();
     void RebuildMenuBar();
@@ -136,6 +147,7 @@ private:
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
     bool syncing_ = false;
+    std::uint64_t activeControl_ = 0; // serial number
     TRect normalBounds_;
     void *menuBar_ = nullptr; // the toolkit menu bar, owned by the window
 };
