@@ -198,6 +198,25 @@ bool TypedWithAlt(const QKeyEvent &key)
     return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !text.isEmpty() && text.at(0).isPrint();
 }
 
+// Shift, Ctrl, Alt and the like, which only change what other keys do.
+bool IsModifierKey(const QKeyEvent &key)
+{
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A widget on a menu bar or in an open menu.
 bool OnMenus(const QWidget *widget)
 {
@@ -246,12 +265,27 @@ public:
             }
         }
         TCustomForm *form = KeyboardFormOf(widget);
+        if (type == QEvent::KeyPress && form && form->InWindowMenuMode() && !IsModifierKey(*key)) {
+            // The window menu's keyboard mode: Esc (or F10, which entered it
+            // as Alt does) only ends it, any other key ends it and goes on.
+            form->EndMenuKeyboardMode();
+            if ((vk == VK_ESCAPE || vk == VK_F10) && key->modifiers() == Qt::NoModifier) {
+                releaseEaten_ = vk;
+                return true;
+            }
+        }
+        if (type == QEvent::KeyRelease && vk != 0 && vk == releaseEaten_) {
+            releaseEaten_ = 0;
+            return true;
+        }
         if (type == QEvent::KeyRelease) {
-            // Alt pressed and let go with nothing between: the system's menu key.
+            // Alt pressed and let go with nothing between: the system's menu
+            // key, for the toolbars' menu bars, else the window menu of a
+            // form without a menu bar (the toolkit's bar watches Alt itself).
             if (vk != VK_MENU || !altAlone_ || key->isAutoRepeat())
                 return false;
             altAlone_ = false;
-            return form && OfferSysCommand(form, 0);
+            return form && (OfferSysCommand(form, 0) || form->ToggleWindowMenuMode());
         }
         if (vk == VK_MENU) {
             if (!key->isAutoRepeat())
@@ -286,6 +320,7 @@ public:
 
 private:
     bool altAlone_ = false;
+    int releaseEaten_ = 0; // the key whose press ended the window menu's mode
 };
 
 void InstallFormKeyFilter()
@@ -1714,6 +1749,9 @@ bool TWidgetLink::FilterEvent(QObject *watched, QEvent *event)
                 form->WindowActivated();
         return false;
     case QEvent::WindowDeactivate:
+        if (source == widget_)
+            if (auto *form = dynamic_cast<TCustomForm *>(control_))
+                form->WindowDeactivated();
         // A tool window refuses the activation again once it has lost it.
         if (source == widget_ && widget_->windowHandle() && dynamic_cast<TToolWindow *>(control_))
             widget_->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);

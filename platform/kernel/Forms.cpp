@@ -255,14 +255,26 @@ void TCustomForm::RebuildMenuBar()
 bool TCustomForm::ToggleMenuKeyboardMode()
 {
     auto *bar = static_cast<QMenuBar *>(menuBar_);
-    if (!bar || !bar->isVisible() || !Enabled())
+    if (!bar || !bar->isVisible())
+        return ToggleWindowMenuMode();
+    if (!Enabled())
         return false;
     ToggleMenuBarKeyboardMode(*bar);
     return true;
 }
 
+bool TCustomForm::ToggleWindowMenuMode()
+{
+    auto *bar = static_cast<QMenuBar *>(menuBar_);
+    if ((bar && bar->isVisible()) || !Enabled())
+        return false;
+    windowMenuMode_ = !windowMenuMode_;
+    return true;
+}
+
 void TCustomForm::EndMenuKeyboardMode()
 {
+    windowMenuMode_ = false;
     if (auto *bar = static_cast<QMenuBar *>(menuBar_))
         EndMenuBarKeyboardMode(*bar);
 }
@@ -421,6 +433,7 @@ void TCustomForm::VisibleChanged()
         return;
     QWidget *w = Link()->Widget();
     const bool leavesActivation = !Visible() && QApplication::activeWindow() == w;
+    windowMenuMode_ = false;
     w->setVisible(Visible());
     if (leavesActivation)
         ActivateFormBefore(*this);

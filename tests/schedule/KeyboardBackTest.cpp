@@ -1,11 +1,13 @@
-// Where the keyboard goes when a window over the main window closes: back to
-// the control that had it (the form's active control), whatever the window
-// did to the main window meanwhile (a report run disables it).
+// Where the keys go: back to the control that had the keyboard (the form's
+// active control) when a window over the main window closes, whatever the
+// window did to the main window meanwhile (a report run disables it); and,
+// after Alt alone in a dialog, not to the dialog's Esc.
 #include "platform/core/SysUtils.h"
 #include "platform/kernel/Timer.h"
 #include "platform/services/InputSimulation.h"
 #include "platform/widgets/ComboBox.h"
 #include "platform/widgets/Memo.h"
+#include "tests/KeyInput.h"
 #include "report/RpPrntr.h"
 #include "schedule/Event.h"
 #include "schedule/Head.h"
@@ -152,5 +154,67 @@ TEST(KeyboardBack, TypingAfterADialogIsCancelledLandsInTheCaptionThatHadTheKeybo
     });
     w.form->mitEventClick();
     ASSERT_TRUE(shown);
+    w.ExpectTypingLandsInRowA();
+}
+
+// イベント設定 shows no menu bar: Alt pressed and let go alone enters its
+// window menu's keyboard mode, and the Esc after it only leaves that mode.
+// The "2" typed into an event's name stays and the dialog stays open; Alt
+// then a letter types the letter; Alt twice leaves the mode, so Esc then
+// puts the cell back as usual. With nothing typed, Alt and Esc leave the
+// dialog open; a plain Esc cancels it and the keys go to the row caption.
+TEST(KeyboardBack, AltThenEscInTheEventGridOnlyLeavesTheWindowMenuMode)
+{
+    TTwoRowWindow w;
+    TEvent review;
+    review.EventDate = EncodeDate(2027, 4, 8);
+    review.Marker = "▲";
+    review.EventName = "レビュー1";
+    review.FontName = w.fontName;
+    review.FontSize = 9;
+    ItemList[0]->FEvents.push_back(review);
+    ASSERT_TRUE(w.TypingInRowA());
+    using testing_support::Middle;
+
+    bool typed = false;
+    testing_support::WhenDialogActive<TdlgEvent>([&](TdlgEvent &d) {
+        TMOStringGrid &grid = *d.grdEvent;
+        SimulateClick(grid, Middle(grid.CellRect(3, 1)));
+        ASSERT_TRUE(grid.Editor() && grid.Editor()->Visible());
+        SimulateKey(VK_END);
+        SimulateTyping("2");
+        SimulateKey(VK_MENU);
+        SimulateKey(VK_ESCAPE);
+        EXPECT_EQ(grid.Editor()->Text(), "レビュー12");
+        EXPECT_EQ(d.ModalResult(), mrNone);
+        SimulateKey(VK_MENU);
+        SimulateTyping("x");
+        EXPECT_EQ(grid.Editor()->Text(), "レビュー12x");
+        SimulateKey(VK_MENU);
+        SimulateKey(VK_MENU);
+        SimulateKey(VK_ESCAPE);
+        EXPECT_EQ(grid.Editor()->Text(), "レビュー1");
+        SimulateKey(VK_END);
+        SimulateTyping("2");
+        SimulateKey(VK_F10);
+        SimulateKey(VK_ESCAPE);
+        EXPECT_EQ(grid.Editor()->Text(), "レビュー12");
+        typed = d.ModalResult() == mrNone && d.Visible();
+        SimulateClick(*d.btnOk, TPoint{5, 5});
+    });
+    w.form->mitEventClick();
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(ItemList[0]->FEvents.size(), 1u);
+    EXPECT_EQ(ItemList[0]->FEvents[0].EventName, "レビュー12");
+
+    bool stayed = false;
+    testing_support::WhenDialogActive<TdlgEvent>([&](TdlgEvent &d) {
+        SimulateKey(VK_MENU);
+        SimulateKey(VK_ESCAPE);
+        stayed = d.ModalResult() == mrNone && d.Visible();
+        SimulateKey(VK_ESCAPE);
+    });
+    w.form->mitEventClick();
+    EXPECT_TRUE(stayed);
     w.ExpectTypingLandsInRowA();
 }
