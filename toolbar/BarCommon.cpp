@@ -1,5 +1,6 @@
 #include "toolbar/BarCommon.h"
 
+#include "platform/core/AccessKeys.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SysUtils.h"
 #include "platform/services/SystemParameters.h"
@@ -32,22 +33,7 @@ char32_t DecodeAt(const std::string &text, size_t i)
 
 } // namespace
 
-std::string StripAccelChars(const std::string &text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == '&') {
-            ++i;
-            if (i >= text.size())
-                break;
-        }
-        size_t n = CharLength(text, i);
-        out.append(text, i, n);
-        i += n;
-    }
-    return out;
-}
+std::string StripAccelChars(const std::string &text) { return StripAccelerators(text); }
 
 std::string EscapeAmpersands(const std::string &text)
 {

@@ -1,5 +1,6 @@
 #include "platform/graphics/Graphics.h"
 
+#include "platform/core/AccessKeys.h"
 #include "platform/graphics/QtCanvas.h"
 #include "platform/core/Services.h"
 
@@ -383,7 +384,7 @@ struct TPrefixedText {
     int underlined = -1;  // byte offset of the character to underline
 };
 
-// "&x" underlines x, "&&" is one "&".
+// The access key's character is underlined.
 TPrefixedText StripPrefix(const std::string &text, bool keepPrefix)
 {
     TPrefixedText out;
@@ -391,16 +392,10 @@ TPrefixedText StripPrefix(const std::string &text, bool keepPrefix)
         out.text = text;
         return out;
     }
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) {
-            ++i;
-            if (text[i] != '&' && out.underlined < 0)
-                out.underlined = static_cast<int>(out.text.size());
-        } else if (text[i] == '&') {
-            continue;
-        }
-        out.text += text[i];
-    }
+    TAccessKeyCaption read = ReadAccessKeyCaption(text);
+    out.text = std::move(read.Text);
+    if (read.KeyAt != std::string::npos)
+        out.underlined = static_cast<int>(read.KeyAt);
     return out;
 }
 

@@ -683,18 +683,6 @@ bool MouseCaptured() { return QWidget::mouseGrabber() != nullptr; }
 
 // ---------------------------------------------------------------- what a control tells
 
-std::string StripAccelerators(const std::string &caption)
-{
-    std::string out;
-    out.reserve(caption.size());
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && ++i >= caption.size())
-            break;
-        out += caption[i];
-    }
-    return out;
-}
-
 namespace {
 
 bool RowsMeet(const TRect &a, const TRect &b) { return a.Top < b.Bottom && a.Bottom > b.Top; }

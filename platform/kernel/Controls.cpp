@@ -198,6 +198,25 @@ bool TypedWithAlt(const QKeyEvent &key)
     return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !text.isEmpty() && text.at(0).isPrint();
 }
 
+// Shift, Ctrl, Alt and the like, which only change what other keys do.
+bool IsModifierKey(const QKeyEvent &key)
+{
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A widget on a menu bar or in an open menu.
 bool OnMenus(const QWidget *widget)
 {
@@ -246,12 +265,27 @@ public:
             }
         }
         TCustomForm *form = KeyboardFormOf(widget);
+        if (type == QEvent::KeyPress && form && form->InWindowMenuMode() && !IsModifierKey(*key)) {
+            // The window menu's keyboard mode: Esc (or F10, which entered it
+            // as Alt does) only ends it, any other key ends it and goes on.
+            form->EndMenuKeyboardMode();
+            if ((vk == VK_ESCAPE || vk == VK_F10) && key->modifiers() == Qt::NoModifier) {
+                releaseEaten_ = vk;
+                return true;
+            }
+        }
+        if (type == QEvent::KeyRelease && vk != 0 && vk == releaseEaten_) {
+            releaseEaten_ = 0;
+            return true;
+        }
         if (type == QEvent::KeyRelease) {
-            // Alt pressed and let go with nothing between: the system's menu key.
+            // Alt pressed and let go with nothing between: the system's menu
+            // key, for the toolbars' menu bars, else the window menu of a
+            // form without a menu bar (the toolkit's bar watches Alt itself).
             if (vk != VK_MENU || !altAlone_ || key->isAutoRepeat())
                 return false;
             altAlone_ = false;
-            return form && OfferSysCommand(form, 0);
+            return form && (OfferSysCommand(form, 0) || form->ToggleWindowMenuMode());
         }
         if (vk == VK_MENU) {
             if (!key->isAutoRepeat())
@@ -286,6 +320,7 @@ public:
 
 private:
     bool altAlone_ = false;
+    int releaseEaten_ = 0; // the key whose press ended the window menu's mode
 };
 
 void InstallFormKeyFilter()
@@ -1232,6 +1267,10 @@ bool TWinControl::Focused() const
 void TWinControl::SetFocus()
 {
     HandleNeeded();
+    // In a window that is not active this only chooses the control that
+    // gets the keyboard when it is.
+    if (TCustomForm *form = FormOf(this); form && form != this)
+        form->NoteActiveControl(*this);
     link_->Widget()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1681,6 +1720,8 @@ bool TWidgetLink::FilterEvent(QObject *watched, QEvent *event)
         return source == widget_ && AnswerInputMethodQuery(watched, event);
     case QEvent::FocusIn:
         if (source == widget_) {
+            if (TCustomForm *form = FormOf(control_); form && form != control_)
+                form->NoteActiveControl(*control_);
             if (TakesFocusBack(*control_))
                 return false;
             // Scrolling parents bring the focused control into view.
@@ -1702,7 +1743,15 @@ bool TWidgetLink::FilterEvent(QObject *watched, QEvent *event)
             SendMessage(control_, WM_KILLFOCUS);
         }
         return false;
+    case QEvent::WindowActivate:
+        if (source == widget_)
+            if (auto *form = dynamic_cast<TCustomForm *>(control_))
+                form->WindowActivated();
+        return false;
     case QEvent::WindowDeactivate:
+        if (source == widget_)
+            if (auto *form = dynamic_cast<TCustomForm *>(control_))
+                form->WindowDeactivated();
         // A tool window refuses the activation again once it has lost it.
         if (source == widget_ && widget_->windowHandle() && dynamic_cast<TToolWindow *>(control_))
             widget_->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
@@ -2023,11 +2072,57 @@ TQtWindow::TQtWindow(TWinControl *control, QWidget *parent) : QWidget(parent), c
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+namespace {
+
+QWidget *StepInFocusChain(QWidget *widget, bool forward)
+{
+    return forward ? widget->nextInFocusChain() : widget->previousInFocusChain();
+}
+
+// The window Tab (or Shift+Tab) would reach from `from` as things are now:
+// the next in the toolkit's chain that takes the focus by Tab.
+QWidget *NextTabWindow(QWidget *from, bool forward)
+{
+    QWidget *top = from->window();
+    for (QWidget *w = StepInFocusChain(from, forward); w && w != from; w = StepInFocusChain(w, forward))
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->window() == top && w->isEnabled()
+            && w->isVisibleTo(top))
+            return w;
+    return nullptr;
+}
+
+// Tab moved the focus from `from`, where `expected` was the next window, to
+// the focused window now. Leaving `from` may have made a window between them
+// able to take the focus (an edit's validation enables the fields after it):
+// the focus goes on to it, as if it had been able before.
+void FollowTabAfterLeaving(QWidget *from, QWidget *expected, bool forward)
+{
+    QWidget *to = QApplication::focusWidget();
+    QWidget *now = to && to != from ? NextTabWindow(from, forward) : nullptr;
+    if (!now || now == expected || now == to)
+        return;
+    for (QWidget *w = StepInFocusChain(from, forward); w && w != from && w != to; w = StepInFocusChain(w, forward))
+        if (w == now) {
+            now->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+}
+
+} // namespace
+
 bool TQtWindow::focusNextPrevChild(bool next)
 {
     bool moved = false;
     Application().Guard([&] { moved = control_->FocusNextChild(next); });
-    return moved || QWidget::focusNextPrevChild(next);
+    if (moved)
+        return true;
+    QPointer<QWidget> from = QApplication::focusWidget();
+    QWidget *expected = from ? NextTabWindow(from, next) : nullptr;
+    if (!QWidget::focusNextPrevChild(next))
+        return false;
+    if (from)
+        FollowTabAfterLeaving(from, expected, next);
+    return true;
 }
 
 void TQtWindow::paintEvent(QPaintEvent *event)

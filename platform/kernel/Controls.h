@@ -11,6 +11,7 @@
 //  - TCustomControl is a TWinControl that paints itself (Paint on Canvas()).
 // Input reaches controls as WM_* messages through the one dispatcher of
 // Messages.h and ends in MouseDown/MouseMove/MouseUp/KeyDown and the On* events.
+#include "platform/core/AccessKeys.h"
 #include "platform/core/Component.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/core/Messages.h"
@@ -36,8 +37,6 @@ struct THintInfo {
 // (shown in a status bar; the whole hint when there is no "|").
 std::string GetShortHint(const std::string &hint);
 std::string GetLongHint(const std::string &hint);
-// A caption as it reads: "&&" is "&", a single "&" (the accelerator's mark) goes.
-std::string StripAccelerators(const std::string &caption);
 
 // A part a window paints itself that a screen reader takes as an object of
 // its own (a radio group's item, a page control's tab). Role numbers and

@@ -128,6 +128,40 @@ TCustomForm *TScreen::ActiveForm() const
 
 // ---------------------------------------------------------------- TCustomForm
 
+namespace {
+
+// The forms in the order they were last made the active window, the latest
+// last (serial numbers; a form freed since is passed over).
+std::vector<std::uint64_t> &ActivationOrder()
+{
+    static std::vector<std::uint64_t> order;
+    return order;
+}
+
+// The active window `gone` has been hidden: the form active before it that
+// is still shown and not minimised is made active again, as the window
+// system gives the activation back to the window a dialog or an owned window
+// came from (whatever other windows it shows meanwhile, such as a progress
+// window); its keyboard goes back to its active control then.
+void ActivateFormBefore(const TCustomForm &gone)
+{
+    std::vector<std::uint64_t> &order = ActivationOrder();
+    while (!order.empty()) {
+        const std::uint64_t serial = order.back();
+        auto *form = dynamic_cast<TCustomForm *>(TControl::FindBySerial(serial));
+        QWidget *window = form && form->HandleAllocated() ? form->Link()->Widget() : nullptr;
+        if (serial == gone.Serial() || !window || !window->isVisible()) {
+            order.pop_back();
+            continue;
+        }
+        if (!window->isMinimized())
+            window->activateWindow();
+        return;
+    }
+}
+
+} // namespace
+
 TCustomForm::TCustomForm(TComponent *owner) : TWinControl(owner)
 {
     TControl::SetVisible(false);
@@ -136,6 +170,11 @@ TCustomForm::TCustomForm(TComponent *owner) : TWinControl(owner)
 TCustomForm::~TCustomForm()
 {
     SetMenu(nullptr);
+    // A form freed while it is the active window leaves as a hidden one does.
+    if (HandleAllocated() && QApplication::activeWindow() == Link()->Widget()) {
+        Link()->Widget()->hide();
+        ActivateFormBefore(*this);
+    }
 }
 
 void TCustomForm::Notification(TComponent *component, TOperation operation)
@@ -217,14 +256,26 @@ void TCustomForm::RebuildMenuBar()
 bool TCustomForm::ToggleMenuKeyboardMode()
 {
     auto *bar = static_cast<QMenuBar *>(menuBar_);
-    if (!bar || !bar->isVisible() || !Enabled())
+    if (!bar || !bar->isVisible())
+        return ToggleWindowMenuMode();
+    if (!Enabled())
         return false;
     ToggleMenuBarKeyboardMode(*bar);
     return true;
 }
 
+bool TCustomForm::ToggleWindowMenuMode()
+{
+    auto *bar = static_cast<QMenuBar *>(menuBar_);
+    if ((bar && bar->isVisible()) || !Enabled())
+        return false;
+    windowMenuMode_ = !windowMenuMode_;
+    return true;
+}
+
 void TCustomForm::EndMenuKeyboardMode()
 {
+    windowMenuMode_ = false;
     if (auto *bar = static_cast<QMenuBar *>(menuBar_))
         EndMenuBarKeyboardMode(*bar);
 }
@@ -332,6 +383,49 @@ void TCustomForm::SetText(const std::string &text)
         Link()->Widget()->setWindowTitle(QStr(text));
 }
 
+void TCustomForm::WindowActivated()
+{
+    std::vector<std::uint64_t> &order = ActivationOrder();
+    order.erase(std::remove(order.begin(), order.end(), Serial()), order.end());
+    order.push_back(Serial());
+    GiveKeyboardToActiveControl();
+}
+
+TWinControl *TCustomForm::ActiveControl() const
+{
+    auto *control = dynamic_cast<TWinControl *>(TControl::FindBySerial(activeControl_));
+    TControl *form = control;
+    while (form && !dynamic_cast<TCustomForm *>(form))
+        form = form->Parent();
+    return form == this ? control : nullptr;
+}
+
+void TCustomForm::GiveKeyboardToActiveControl()
+{
+    TWinControl *active = ActiveControl();
+    if (!active || !HandleAllocated() || !active->CanFocus())
+        return;
+    for (TWinControl *parent = active->Parent(); parent; parent = parent->Parent())
+        if (!parent->Enabled())
+            return;
+    QWidget *focus = Link()->Widget()->focusWidget();
+    if (focus && qobject_cast<QMenuBar *>(focus))
+        return;
+    while (focus && !TWidgetLink::ControlOf(focus))
+        focus = focus->parentWidget();
+    if (focus && TWidgetLink::ControlOf(focus) == active)
+        return;
+    active->SetFocus();
+}
+
+void TCustomForm::SetEnabled(bool enabled)
+{
+    TWinControl::SetEnabled(enabled);
+    // Disabling the window took the keyboard from its control.
+    if (enabled)
+        GiveKeyboardToActiveControl();
+}
+
 void TCustomForm::VisibleChanged()
 {
     if (Visible())
@@ -339,7 +433,11 @@ void TCustomForm::VisibleChanged()
     if (!HandleAllocated())
         return;
     QWidget *w = Link()->Widget();
+    const bool leavesActivation = !Visible() && QApplication::activeWindow() == w;
+    windowMenuMode_ = false;
     w->setVisible(Visible());
+    if (leavesActivation)
+        ActivateFormBefore(*this);
     if (Visible() && OnShow)
         OnShow(this);
     // A window shown for the first time gives the focus to its first tab stop
@@ -435,39 +533,51 @@ bool TCustomForm::DialogChar(int key)
 
 bool IsAccel(int key, const std::string &caption)
 {
-    for (size_t i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != '&')
-            continue;
-        char next = caption[i + 1];
-        if (next == '&') {
-            ++i;
-            continue;
-        }
-        return std::toupper(static_cast<unsigned char>(next)) == key;
-    }
-    return false;
+    const char32_t accel = AccessKeyOf(caption);
+    return accel != 0 && accel < 0x80 && std::toupper(static_cast<int>(accel)) == key;
 }
 
-void TCustomForm::SelectNext(TWinControl *current, bool forward)
+namespace {
+
+// The focusable tab stop after (or before) `current` in the order the
+// controls were placed on the form; nullptr when there is none.
+TWinControl *NextTabStop(TCustomForm &form, TWinControl *current, bool forward)
 {
     std::vector<TWinControl *> windows;
-    CollectWindows(this, windows);
+    CollectWindows(&form, windows);
     auto focusable = [](TWinControl *w) { return w->TabStop() && w->CanFocus() && w->InTabOrder(); };
     std::vector<TWinControl *> stops;
     for (TWinControl *w : windows)
         if (focusable(w) || w == current)
             stops.push_back(w);
     if (stops.empty())
-        return;
+        return nullptr;
     auto it = std::find(stops.begin(), stops.end(), current);
     size_t at = it == stops.end() ? stops.size() - 1 : static_cast<size_t>(it - stops.begin());
     for (size_t step = 1; step <= stops.size(); ++step) {
         size_t i = forward ? (at + step) % stops.size() : (at + stops.size() - step) % stops.size();
-        if (stops[i] != current && focusable(stops[i])) {
-            stops[i]->SetFocus();
-            return;
-        }
+        if (stops[i] != current && focusable(stops[i]))
+            return stops[i];
     }
+    return nullptr;
+}
+
+} // namespace
+
+void TCustomForm::SelectNext(TWinControl *current, bool forward)
+{
+    TWinControl *next = NextTabStop(*this, current, forward);
+    if (!next)
+        return;
+    const std::uint64_t serial = next->Serial();
+    next->SetFocus();
+    // Leaving `current` may have made a control between them able to take
+    // the focus (an edit's validation enables the fields after it): the
+    // focus goes on to it, as if it had been able before.
+    if (TControl::FindBySerial(serial) != next || FocusedControl() != next)
+        return;
+    if (TWinControl *now = NextTabStop(*this, current, forward); now && now != next)
+        now->SetFocus();
 }
 
 bool TCustomForm::CloseQuery()

@@ -79,11 +79,21 @@ public:
     // accelerator; false when none took it.
     bool DialogChar(int key);
     // F10: the form's menu bar takes the keyboard with its first title
-    // highlighted (it gives it back on F10, Alt or Esc); false when the form
-    // shows no menu bar.
+    // highlighted (it gives it back on F10, Alt or Esc); a form that shows
+    // no menu bar enters or leaves its window menu's keyboard mode
+    // (ToggleWindowMenuMode). False when the form is disabled.
     bool ToggleMenuKeyboardMode();
+    // Alt pressed and let go alone in a form that shows no menu bar (the
+    // toolkit's menu bar answers Alt itself): the window menu's keyboard
+    // mode starts, or ends when it runs. It shows nothing and the keyboard
+    // stays where it is; the next Esc only ends it (the control does not
+    // get it), any other key ends it and goes on as usual, and so do a
+    // press of the mouse and the window losing the activation. False when
+    // the form shows a menu bar or is disabled.
+    bool ToggleWindowMenuMode();
+    bool InWindowMenuMode() const { return windowMenuMode_; }
     // The menu bar, if it has the keyboard, gives it back to the control
-    // that had it, no title highlighted.
+    // that had it, no title highlighted; the window menu's keyboard mode ends.
     void EndMenuKeyboardMode();
     // Alt and a character no shortcut, control or toolbar menu took: opens
     // the menu bar's title with that access key (in either case); false
@@ -92,6 +102,11 @@ public:
     // Moves the focus to the next (or previous) focusable tab stop after
     // `current`, in the order the controls were placed on the form.
     void SelectNext(TWinControl *current, bool forward = true);
+    // The control of the form that last took the keyboard, or was last given
+    // it (SetFocus) while the window was not active; nullptr when none is
+    // left. Whenever the window is active again (a dialog or another window
+    // over it closed) or enabled again, the keyboard goes back to it.
+    TWinControl *ActiveControl() const;
 
     // The normal position and the show state, as the settings file keeps them.
     TWindowPlacement GetWindowPlacement() const override;
@@ -104,11 +119,15 @@ public:
     TNotifyEvent OnShow;
 
     void WndProc(TMessage &message) override;
+    void SetEnabled(bool enabled) override;
     // A screen reader reads a fixed-size or modal form as a dialog, any
     // other as a window; either by its caption.
     int AccessibleRole() const override;
 
     // Platform side.
+    void NoteActiveControl(const TWinControl &control) { activeControl_ = control.Serial(); }
+    void WindowActivated();
+    void WindowDeactivated() { windowMenuMode_ = false; }
     void WindowResized(int width, int height);
     void WindowMoved(int x, int y);
     void MouseWheel(TShiftState shift, int delta, TPoint screen);
@@ -124,6 +143,9 @@ protected:
     std::string AccessibleCaption() const override { return Caption(); }
 
 private:
+    // The keyboard goes to the active control, unless it has it already or
+    // cannot take it now.
+    void GiveKeyboardToActiveControl();
     bool FixedSize() const;
     void KeepFixedSize();
     void RebuildMenuBar();
@@ -138,6 +160,8 @@ private:
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
     bool syncing_ = false;
+    bool windowMenuMode_ = false;
+    std::uint64_t activeControl_ = 0; // serial number
     TRect normalBounds_;
     void *menuBar_ = nullptr; // the toolkit menu bar, owned by the window
 };

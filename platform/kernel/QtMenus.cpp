@@ -66,7 +66,7 @@ public:
         const QString wanted = QString::fromUcs4(&ch, 1).toUpper();
         bool found = false;
         for (QAction *action : actions())
-            found = found || (action->isVisible() && action->isEnabled() && AccessKeyOf(action->text()) == wanted);
+            found = found || (action->isVisible() && action->isEnabled() && UpperAccessKey(action->text()) == wanted);
         if (!found)
             return false;
         if (!HasKeyboard())
@@ -108,17 +108,11 @@ protected:
     }
 
 private:
-    // The character after the caption's single "&", upper case; empty when none.
-    static QString AccessKeyOf(const QString &caption)
+    // The caption's access key, upper case; empty when none.
+    static QString UpperAccessKey(const QString &caption)
     {
-        for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-            if (caption.at(i) != u'&')
-                continue;
-            if (caption.at(i + 1) != u'&')
-                return caption.at(i + 1).toUpper();
-            ++i;
-        }
-        return {};
+        const char32_t key = AccessKeyOf(StdStr(caption));
+        return key == 0 ? QString() : QString::fromUcs4(&key, 1).toUpper();
     }
 
     void GiveFocusBack()

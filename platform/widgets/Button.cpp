@@ -77,14 +77,8 @@ private:
     // Alt and the caption's accelerator letter press the button.
     static QString AltKey(const std::string &caption)
     {
-        for (size_t i = 0; i + 1 < caption.size(); ++i) {
-            if (caption[i] != '&')
-                continue;
-            if (caption[i + 1] != '&')
-                return QStringLiteral("Alt+") + QStr(caption.substr(i + 1, 1)).toUpper();
-            ++i;
-        }
-        return {};
+        const char32_t key = AccessKeyOf(caption);
+        return key == 0 ? QString() : QStringLiteral("Alt+") + QString::fromUcs4(&key, 1).toUpper();
     }
 };
 

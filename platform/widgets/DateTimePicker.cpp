@@ -179,6 +179,11 @@ protected:
         QDateEdit::stepBy(steps);
     }
 
+    // Tab and Shift+Tab leave the box for the next control, as from any
+    // other (the toolkit's box would walk its parts first; "/", Left and
+    // Right do that here).
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
     // The calendar's window shows and hides.
     bool eventFilter(QObject *watched, QEvent *event) override
     {

@@ -334,3 +334,39 @@ TEST(MenuKeys, AltShiftAndATitlesAccessKeyOpensItsMenu)
     });
     EXPECT_TRUE(f.ran.empty());
 }
+
+// A form without a menu bar: Alt pressed and let go alone enters its window
+// menu's keyboard mode, which the next Esc only leaves (the cancel button
+// is not pressed, the text stays); a press of the mouse or the window losing
+// the activation leaves the mode too, so Esc then presses the cancel button.
+TEST(MenuKeys, AltThenEscInAFormWithoutAMenuBarOnlyLeavesTheWindowMenuMode)
+{
+    TKeysForm f;
+    f.form.SetMenu(nullptr);
+    f.button.SetCancel(true);
+    ASSERT_TRUE(SimulateActivation(f.form));
+    SimulateClick(f.edit, TPoint{5, 5});
+    SimulateTyping("ab");
+    SimulateKey(VK_MENU);
+    EXPECT_TRUE(f.form.InWindowMenuMode());
+    EXPECT_EQ(FocusedControl(), &f.edit);
+    SimulateKey(VK_ESCAPE);
+    EXPECT_FALSE(f.form.InWindowMenuMode());
+    EXPECT_EQ(f.pressed, 0);
+    SimulateKey(VK_ESCAPE);
+    EXPECT_EQ(f.pressed, 1);
+
+    SimulateKey(VK_MENU);
+    SimulateClick(f.edit, TPoint{5, 5});
+    EXPECT_FALSE(f.form.InWindowMenuMode());
+    SimulateKey(VK_ESCAPE);
+    EXPECT_EQ(f.pressed, 2);
+
+    SimulateKey(VK_MENU);
+    SimulateApplicationDeactivation();
+    ASSERT_TRUE(SimulateActivation(f.form));
+    EXPECT_FALSE(f.form.InWindowMenuMode());
+    SimulateKey(VK_ESCAPE);
+    EXPECT_EQ(f.pressed, 3);
+    EXPECT_EQ(f.edit.Text(), "ab");
+}

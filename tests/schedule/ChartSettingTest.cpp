@@ -313,4 +313,39 @@ TEST_F(ChartSettingTest, ADateTypedAsEightDigitsIsStoredAsTyped)
     EXPECT_NE(testing_support::ReadBytes(path).find("<chakushubi>2023/12/25</chakushubi>"), std::string::npos);
 }
 
+// Leaving 実績数 with a count enables the dates; Tab (and Enter, which moves
+// on from a count) goes on to 着手日 all the same, then through 実績日 to
+// グループ, each date one stop; Shift+Tab comes back the same way.
+TEST_F(ChartSettingTest, TabAndEnterReachTheDatesThatLeavingTheActualCountEnabled)
+{
+    f.AddBar(StartDate + 1, 3);
+    for (int moveOn : {VK_TAB, VK_RETURN}) {
+        SCOPED_TRACE(moveOn == VK_TAB ? "Tab" : "Enter");
+        ShowChartSettingDialog(*f.main, [&](TCustomForm &form) {
+            auto &d = static_cast<TdlgChartSetting &>(form);
+            return RunModalScript(d, [&] {
+                ASSERT_EQ(FocusedControl(), d.edtYotei);
+                ASSERT_FALSE(d.dtpChakushubi->Enabled());
+                SimulateTyping("10");
+                SimulateKey(moveOn);
+                ASSERT_EQ(FocusedControl(), d.edtJisseki);
+                SimulateTyping("4");
+                SimulateKey(moveOn);
+                EXPECT_EQ(FocusedControl(), d.dtpChakushubi);
+                SimulateKey(VK_TAB);
+                EXPECT_EQ(FocusedControl(), d.dtpJissekibi);
+                SimulateKey(VK_TAB);
+                EXPECT_EQ(FocusedControl(), d.cmbGroup);
+                SimulateKey(VK_TAB, ssShift);
+                EXPECT_EQ(FocusedControl(), d.dtpJissekibi);
+                SimulateKey(VK_TAB, ssShift);
+                EXPECT_EQ(FocusedControl(), d.dtpChakushubi);
+                SimulateKey(VK_TAB, ssShift);
+                EXPECT_EQ(FocusedControl(), d.edtJisseki);
+                d.SetModalResult(mrCancel);
+            });
+        });
+    }
+}
+
 } // namespace
