@@ -1540,6 +1540,8 @@ bool MayReplaceFile(const std::string &fileName, std::optional<TFileStamp> &expe
 
 bool WriteXmlFile(TfrmMain &form, const std::string &fileName)
 {
+    // Text typed into a bar's editor belongs to the document saved.
+    form.CommitChartComment();
     std::optional<TFileStamp> expected = IsStampedFile(form, fileName) ? form.FFileStamp : std::nullopt;
     if (!MayReplaceFile(fileName, expected))
         return false;
