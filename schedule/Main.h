@@ -73,10 +73,12 @@ public:
     TDateTime FDocStartDate = 0;
     std::string FFileName;
     bool FHasFile = false;
-    // The file as this window last read or wrote it, its name and stamp: a
-    // save over a file another program changed since then asks first.
+    // The file as this window last read or wrote it, its name, stamp and the
+    // digest of its bytes: a save over a file that holds other bytes since
+    // then (another program changed it) asks first.
     std::string FStampedFileName;
     std::optional<TFileStamp> FFileStamp;
+    std::optional<TFileDigest> FFileDigest;
     bool FPutChartMode = false;
     std::unique_ptr<TChart> FClipChart;
     bool FPreviewOpen = false;  // set while any preview is open

@@ -1363,6 +1363,7 @@ struct TDocumentRead::TParts {
     TDocumentValues doc;
     std::vector<TRowValues> rows;
     std::optional<TFileStamp> stamp;  // the file as it was before it was read
+    TFileDigest digest;               // of the bytes read
     size_t rowsBuilt = 0;
     int shownPercent = -1;
 
@@ -1392,7 +1393,7 @@ TDocumentRead::TDocumentRead(const std::string &fileName) : fileName_(fileName),
     TParts &p = *parts_;
     // Taken before the bytes, so that a change while they are read counts.
     p.stamp = FileStampOf(fileName);
-    std::string bytes = ReadFileBytes(fileName);
+    std::string bytes = ReadFileBytes(fileName, &p.digest);
     p.wait = std::make_unique<TdlgWait>(nullptr);
     p.wait->ShowForm();
     ProcessPaintMessages();
@@ -1470,6 +1471,7 @@ void TDocumentRead::BuildIn(TfrmMain &form)
     form.FHasFile = true;
     form.FStampedFileName = fileName_;
     form.FFileStamp = p.stamp;
+    form.FFileDigest = p.digest;
 }
 
 std::unique_ptr<TDocumentRead> ReadDocumentFile(const std::string &fileName,
@@ -1517,23 +1519,74 @@ bool IsStampedFile(const TfrmMain &form, const std::string &fileName)
     return ExpandFileName(form.FStampedFileName) == ExpandFileName(fileName);
 }
 
-// A file that changed on disk since this window last read or wrote it
-// (another copy of the program saved it, a synchronising tool replaced it) is
-// replaced only when the person says so. `expected` is the stamp the file
-// should have (none: ask nothing); once the person agreed to replace the file
-// as it is now, it takes that stamp, so that the same change is not asked
-// about twice. A file that is gone asks nothing.
-bool MayReplaceFile(const std::string &fileName, std::optional<TFileStamp> &expected)
+// The file as this window last read or wrote it.
+struct TKnownFile {
+    TFileStamp stamp;
+    std::optional<TFileDigest> digest;  // none: the bytes could not be read
+};
+
+std::optional<TKnownFile> KnownFile(const TfrmMain &form, const std::string &fileName)
 {
-    if (!expected)
+    if (!form.FFileStamp || !IsStampedFile(form, fileName))
+        return std::nullopt;
+    return TKnownFile{*form.FFileStamp, form.FFileDigest};
+}
+
+// Whether the file now holds other bytes than those this window last read or
+// wrote. The stamp is the quick test: a file of another length holds other
+// bytes, and, unless `readAnyway`, a file whose stamp is as it was is taken
+// as it was. Otherwise its bytes are read and their digest tells: a file only
+// touched, or replaced by a copy of itself (as synchronising tools do), has
+// not changed, while one written over in place with as many bytes, the same
+// second or its times put back, has. Where the bytes cannot be read, the
+// stamp alone tells. `now` is the stamp the file has; a digest read goes to
+// `digestNow`.
+bool HoldsOtherBytes(const std::string &fileName, const TKnownFile &known, const TFileStamp &now, bool readAnyway,
+                     std::optional<TFileDigest> &digestNow)
+{
+    if (now.size != known.stamp.size)
+        return true;
+    if (now == known.stamp && !readAnyway)
+        return false;
+    if (known.digest)
+        digestNow = FileDigestOf(fileName);
+    if (!digestNow)
+        return now != known.stamp;
+    return *digestNow != *known.digest;
+}
+
+// A file that holds other bytes since this window last read or wrote it
+// (another copy of the program saved it, a tool wrote it over) is replaced
+// only when the person says so. `known` is what the file should hold (none:
+// ask nothing); it follows the file as it is found, so that the same change
+// is not asked about twice once the person agreed to replace it. A file that
+// is gone asks nothing. The check before the text is made reads the file
+// only when its stamp changed; the one just before the commit always does.
+bool MayReplaceFile(const std::string &fileName, std::optional<TKnownFile> &known, bool readAnyway)
+{
+    if (!known)
         return true;
     const std::optional<TFileStamp> now = FileStampOf(fileName);
-    if (!now || *now == *expected)
+    if (!now)
         return true;
-    if (Services().MessageBox(fileName + "\r\n" + kChangedElsewhere, "確認", MB_YESNO | MB_ICONWARNING) != IDYES)
-        return false;
-    expected = now;
+    std::optional<TFileDigest> digestNow;
+    if (HoldsOtherBytes(fileName, *known, *now, readAnyway, digestNow)) {
+        if (Services().MessageBox(fileName + "\r\n" + kChangedElsewhere, "確認", MB_YESNO | MB_ICONWARNING) != IDYES)
+            return false;
+        if (!digestNow)
+            digestNow = FileDigestOf(fileName);
+    }
+    known = TKnownFile{*now, digestNow ? digestNow : known->digest};
     return true;
+}
+
+// The window's record of the file it wrote, or found again as it was.
+void KnowFile(TfrmMain &form, const std::string &fileName, const std::optional<TFileStamp> &stamp,
+              const std::optional<TFileDigest> &digest)
+{
+    form.FStampedFileName = fileName;
+    form.FFileStamp = stamp;
+    form.FFileDigest = digest;
 }
 
 } // namespace
@@ -1542,14 +1595,15 @@ bool WriteXmlFile(TfrmMain &form, const std::string &fileName)
 {
     // Text typed into a bar's editor belongs to the document saved.
     form.CommitChartComment();
-    std::optional<TFileStamp> expected = IsStampedFile(form, fileName) ? form.FFileStamp : std::nullopt;
-    if (!MayReplaceFile(fileName, expected))
+    std::optional<TKnownFile> known = KnownFile(form, fileName);
+    if (!MayReplaceFile(fileName, known, false))
         return false;
     THourGlass hourGlass;
     if (EncodingStrSet.empty())
         EncodingStrSet = "Shift_JIS";
     TDocumentWriter writer(form);
     std::optional<TFileStamp> written;
+    std::optional<TFileDigest> writtenDigest;
     try {
         // The old file stays as it is until the new text is whole.
         TAtomicFileWriter file(fileName);
@@ -1576,8 +1630,9 @@ bool WriteXmlFile(TfrmMain &form, const std::string &fileName)
         }
         // Another copy may have saved while the text was made or a question
         // stood open: asked again at the last moment. いいえ drops the new text.
-        if (!MayReplaceFile(fileName, expected))
+        if (!MayReplaceFile(fileName, known, true))
             return false;
+        writtenDigest = file.Digest();
         try {
             file.Commit();
         } catch (...) {
@@ -1592,17 +1647,14 @@ bool WriteXmlFile(TfrmMain &form, const std::string &fileName)
         // written over in place that failed and has the old bytes back (where
         // they could be put): neither is a change by another program at the
         // next save.
-        if (written) {
-            form.FStampedFileName = fileName;
-            form.FFileStamp = written;
-        } else if (dynamic_cast<const EFWriteInPlaceError *>(&e) && IsStampedFile(form, fileName)) {
-            form.FFileStamp = FileStampOf(fileName);
-        }
+        if (written)
+            KnowFile(form, fileName, written, writtenDigest);
+        else if (dynamic_cast<const EFWriteInPlaceError *>(&e) && IsStampedFile(form, fileName))
+            KnowFile(form, fileName, FileStampOf(fileName), FileDigestOf(fileName));
         ShowError(SaveFailureMessage(fileName, e));
         return false;
     }
-    form.FStampedFileName = fileName;
-    form.FFileStamp = written;
+    KnowFile(form, fileName, written, writtenDigest);
     Modified = false;
     form.fnk1->AddFileName(fileName);
     form.FHasFile = true;

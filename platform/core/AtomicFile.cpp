@@ -431,6 +431,7 @@ void TAtomicFileWriter::Fail(const char *what, int err)
 
 void TAtomicFileWriter::Write(std::string_view bytes)
 {
+    digest_.Add(bytes);
     if (inPlace_) {
         text_ += bytes;
         return;
@@ -451,6 +452,7 @@ void TAtomicFileWriter::Write(std::string_view bytes)
 
 void TAtomicFileWriter::Restart()
 {
+    digest_.Reset();
     if (inPlace_) {
         text_.clear();
         return;

@@ -1,5 +1,7 @@
 #pragma once
 // Numbers, text and files: the class library's general routines.
+#include "platform/core/FileDigest.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -70,8 +72,9 @@ std::string GetTempPath();
 // Creates an empty, uniquely named file "<dir><prefix>XXXXXX.tmp" and returns its path.
 std::string GetTempFileName(const std::string &dir, const std::string &prefix);
 
-// Reads a whole file; raises EFOpenError when it cannot be opened.
-std::string ReadFileBytes(const std::string &path);
+// Reads a whole file; raises EFOpenError when it cannot be opened. With
+// `digest`, the digest of the bytes read is made as they come in.
+std::string ReadFileBytes(const std::string &path, TFileDigest *digest = nullptr);
 // Writes a whole file atomically: a temporary file beside the target is written,
 // flushed and renamed over it, and the folder is flushed after the rename, so
 // that a failure, a crash or a power cut leaves the old file or the new one,
@@ -132,6 +135,8 @@ public:
     // The stamp of the file as Commit left it, taken once it was closed; set
     // too when Commit failed after the new file took the old one's place.
     const std::optional<TFileStamp> &Stamp() const { return stamp_; }
+    // The digest of the bytes written since the start or the last Restart.
+    TFileDigest Digest() const { return digest_.Result(); }
 
 private:
     [[noreturn]] void Fail(const char *what, int err);
@@ -144,6 +149,7 @@ private:
     bool inPlace_ = false;
     std::string text_;  // the whole text, when written in place
     std::optional<TFileStamp> stamp_;
+    TDigestBuilder digest_;
 };
 
 // For tests that stop a save part way, as a crash or a power cut would: the

@@ -465,6 +465,27 @@ TEST(FileCommands, OpeningADocumentReadsItsBytesOnce)
     EXPECT_LT(byStart, static_cast<long long>(bytes.size()) * 3 / 2);
 }
 
+// A save reads the file it is to replace once, to tell whether another
+// program changed it, however large it is.
+TEST(FileCommands, ASaveReadsTheFileItReplacesOnce)
+{
+    TCommandFixture f;
+    const std::string path = f.SavedDocument("large.xml", 1);
+    std::string bytes = ReadBytes(path);
+    bytes.insert(bytes.find("</item>"), "<text>" + std::string(4000000, 'a') + "</text>\r\n");
+    testing_support::WriteBytes(path, bytes);
+    f.form->fnk1Select(path);
+    ASSERT_GE(BytesReadSoFar(), 0) << "the system does not count the bytes read";
+    for (int save = 0; save < 2; ++save) {
+        f.form->AddItem();
+        const long long before = BytesReadSoFar();
+        ASSERT_TRUE(f.form->mitSaveClick());
+        const long long read = BytesReadSoFar() - before;
+        EXPECT_GT(read, static_cast<long long>(bytes.size()) * 9 / 10) << save;
+        EXPECT_LT(read, static_cast<long long>(bytes.size()) * 3 / 2) << save;
+    }
+}
+
 TEST(FileCommands, ARelativeNameOnTheCommandLineIsMadeAbsolute)
 {
     TCommandFixture f;
@@ -633,19 +654,57 @@ void AnotherCopySaves(const std::string &path, const std::string &title)
     ASSERT_EQ(std::rename((path + ".other").c_str(), path.c_str()), 0);
 }
 
-// A tool writes the file over in place with as many bytes, its time a
-// second on: only the modification time tells.
+// Gives the file the times it had (`before`), its modification time moved by
+// `seconds`.
+void PutTimes(const std::string &path, const struct stat &before, int seconds = 0)
+{
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    times[1].tv_sec += seconds;
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A tool writes the file over in place with as many bytes, the first row 10
+// pixels lower, and puts its times back (as a copy tool that keeps times
+// does, or a write within the same second where times are kept to the
+// second): its stamp is as it was, only its bytes tell.
 void AToolRewritesInPlace(const std::string &path)
 {
     std::string text = ReadBytes(path);
     struct stat before;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const size_t height = text.find("<height>5");
+    ASSERT_NE(height, std::string::npos);
+    text[height + 8] = '4';
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
-    struct timespec times[2] = {before.st_atim, before.st_mtim};
-    times[1].tv_sec += 1;
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    PutTimes(path, before);
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// A tool touches the file: its modification time a second on, its bytes as
+// they were.
+void AToolTouches(const std::string &path)
+{
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    PutTimes(path, before, 1);
+}
+
+// A synchronising or restoring tool replaces the file by a copy of itself: a
+// new file with the same bytes, its times its own.
+void AToolPutsACopyInItsPlace(const std::string &path)
+{
+    testing_support::WriteBytes(path + ".sync", ReadBytes(path));
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    PutTimes(path + ".sync", before, 2);
+    ASSERT_EQ(std::rename((path + ".sync").c_str(), path.c_str()), 0);
 }
 
 struct TChangedFileFixture : TCommandFixture {
@@ -676,7 +735,7 @@ struct TChangedFileFixture : TCommandFixture {
 // 上書き保存 over a file that changed since it was read asks first; いいえ,
 // or a box that got no answer, writes nothing and keeps the document open
 // and modified; はい writes it, and the save after that asks nothing. A file
-// written over in place counts as much as one replaced.
+// written over in place counts as much as one replaced, its times put back too.
 TEST(FileCommands, ASaveOverAFileAnotherProgramChangedAsksFirst)
 {
     TChangedFileFixture f;
@@ -703,17 +762,51 @@ TEST(FileCommands, ASaveOverAFileAnotherProgramChangedAsksFirst)
     EXPECT_EQ(Rows(ReadBytes(f.path)), 3u);
 
     AToolRewritesInPlace(f.path);
+    const std::string rewritten = ReadBytes(f.path);
     f.form->AddItem();
+    f.services->messages.clear();
     f.services->answers = {IDNO};
     EXPECT_FALSE(f.form->mitSaveClick());
     ASSERT_EQ(f.services->messages.size(), 1u);
-    EXPECT_EQ(Rows(ReadBytes(f.path)), 3u);
+    EXPECT_EQ(f.services->messages[0].text, f.path + "\r\n" + kChangedElsewhere);
+    EXPECT_EQ(ReadBytes(f.path), rewritten);
     // 名前をつけて保存 onto the same file asks as well.
     f.services->answers = {IDNO};
     f.services->fileAnswers.push_back(TFileDialogAnswer{f.path, 1});
     EXPECT_FALSE(f.form->mitSaveAsClick());
     EXPECT_EQ(f.services->messages.size(), 2u);
-    EXPECT_EQ(Rows(ReadBytes(f.path)), 3u);
+    EXPECT_EQ(ReadBytes(f.path), rewritten);
+}
+
+// A file whose bytes are still those this window read or wrote is no change
+// by another, whatever its times or its place on the disk: touched, or
+// replaced by a copy of itself, it is saved over unasked, every time.
+TEST(FileCommands, AFileTouchedOrReplacedByACopyOfItselfIsSavedOverUnasked)
+{
+    TCommandFixture f;
+    const std::string path = f.SavedDocument("plan.xml", 1);
+    f.form->fnk1Select(path);
+    f.services->messages.clear();
+    const std::vector<std::pair<std::string, void (*)(const std::string &)>> tools = {
+        {"touched", AToolTouches},
+        {"replaced by a copy", AToolPutsACopyInItsPlace},
+    };
+    // After the reading, then after a save of this window's.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &[what, tool] : tools) {
+            tool(path);
+            f.form->AddItem();
+            EXPECT_TRUE(f.form->mitSaveClick()) << what;
+            EXPECT_TRUE(f.services->messages.empty()) << what << ": " << f.services->messages[0].text;
+            EXPECT_EQ(Rows(ReadBytes(path)), ItemList.size()) << what;
+        }
+    }
+    // A real change by another still asks.
+    AToolRewritesInPlace(path);
+    f.form->AddItem();
+    f.services->answers = {IDNO};
+    EXPECT_FALSE(f.form->mitSaveClick());
+    EXPECT_EQ(f.services->messages.size(), 1u);
 }
 
 // Every road to a save asks before it replaces the changed file: the save
@@ -866,3 +959,4 @@ TEST(FileCommands, ASaveWithNobodyElseWritingAsksNothing)
     EXPECT_EQ(Rows(ReadBytes(copy)), 5u);
     EXPECT_TRUE(f.services->messages.empty());
 }
+
