@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -27,6 +28,9 @@ namespace {
 const char *const kCannotWrite = "このファイル、またはフォルダに書き込みできません。";
 const char *const kSavePrompt = "データが変更されています。保存しますか？";
 const char *const kErrorCaption = "たるぼる";
+const char *const kKeptCopies = "このファイルの以前の保存は途中で止まりました。保存前の内容が次のファイルに残っています。";
+const char *const kKeptCopiesNote = "（データが欠けているときは、残っているファイルから取り戻せます。"
+                                    "残っているファイルは、次に保存したときに削除されます）";
 const char *const kChangedElsewhere = "このファイルは、読み込みまたは保存の後にほかのプログラムで変更されています。"
                                       "上書き保存しますか？\r\n"
                                       "（「はい」はほかのプログラムでの変更を失います。「いいえ」は保存しません）";
@@ -1197,8 +1201,10 @@ bool HoldsScheduleElement(const std::string &fileName)
     // trail byte is never "<"), so the raw bytes are searched, a block at a
     // time: a document names it in its first lines.
     std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    if (!in) {
+        const int err = errno;
+        throw EFOpenError("ファイル \"" + fileName + "\" を開けません。" + std::strerror(err), err);
+    }
     const std::string_view tag(kScheduleElement);
     std::string window;
     std::vector<char> block(65536);
@@ -1209,7 +1215,7 @@ bool HoldsScheduleElement(const std::string &fileName)
         window.erase(0, window.size() - std::min(window.size(), tag.size() - 1));
     }
     if (in.bad())
-        throw EReadError("Cannot read file \"" + fileName + "\".");
+        throw EReadError("ファイル \"" + fileName + "\" を読み込めません。");
     return false;
 }
 
@@ -1480,7 +1486,7 @@ std::unique_ptr<TDocumentRead> ReadDocumentFile(const std::string &fileName,
     try {
         return std::make_unique<TDocumentRead>(fileName);
     } catch (const std::exception &e) {
-        refuse(fileName + "\r\n" + e.what());
+        refuse(fileName + "\r\n" + FailureText(e));
         return nullptr;
     }
 }
@@ -1501,16 +1507,16 @@ namespace {
 std::string SaveFailureMessage(const std::string &fileName, const std::exception &failure)
 {
     if (auto *inPlace = dynamic_cast<const EFWriteInPlaceError *>(&failure))
-        return "保存できませんでした。\r\n" + fileName + "\r\n" + failure.what()
+        return "保存できませんでした。\r\n" + fileName + "\r\n" + FailureText(failure)
                + "\r\n保存前の内容は次のファイルに残してあります。\r\n" + inPlace->KeptCopy();
     if (auto *keeping = dynamic_cast<const EFKeepOldContentsError *>(&failure))
         return "保存できませんでした。\r\n" + fileName + "\r\n保存前の内容を次のフォルダに残せませんでした。\r\n"
-               + keeping->Folder() + "\r\n" + failure.what();
+               + keeping->Folder() + "\r\n" + std::strerror(keeping->ErrorCode());
     auto *stream = dynamic_cast<const EStreamError *>(&failure);
     const int code = stream ? stream->ErrorCode() : 0;
     if (code == EACCES || code == EPERM || code == EROFS)
         return kCannotWrite;
-    return "保存できませんでした。\r\n" + fileName + "\r\n" + failure.what();
+    return "保存できませんでした。\r\n" + fileName + "\r\n" + FailureText(failure);
 }
 
 // Whether the file is the one whose stamp the window keeps.
@@ -1685,7 +1691,7 @@ namespace {
 // not read whole (no schedule, a damaged value) is refused before the
 // document is touched: the document and its name stay as they were, so that a
 // save cannot replace the file the person could still repair.
-void OpenDocument(TfrmMain &form, const std::string &fileName, bool changeFolder)
+void ReadIntoWindow(TfrmMain &form, const std::string &fileName, bool changeFolder)
 {
     std::unique_ptr<TDocumentRead> read = ReadDocumentFile(fileName, ShowError);
     if (!read)
@@ -1703,14 +1709,40 @@ void OpenDocument(TfrmMain &form, const std::string &fileName, bool changeFolder
         // name of its own, so that a save cannot replace that file.
         read.reset();
         form.TakeNextFreeFileName();
-        ShowError(fileName + "\r\n" + e.what());
+        ShowError(fileName + "\r\n" + FailureText(e));
     }
     read.reset();
     form.scb1->Show();
     form.RedrawChart();
 }
 
+// Opens a document; the copies earlier saves kept of it are told of, whether
+// it read or not (a save stopped part way may have left it unreadable).
+void OpenDocument(TfrmMain &form, const std::string &fileName, bool changeFolder)
+{
+    ReadIntoWindow(form, fileName, changeFolder);
+    TellOfKeptCopies(fileName);
+}
+
 } // namespace
+
+std::string FailureText(const std::exception &failure)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&failure))
+        return "メモリが足りません。";
+    return failure.what();
+}
+
+void TellOfKeptCopies(const std::string &fileName)
+{
+    const std::vector<std::string> copies = KeptCopiesOf(fileName);
+    if (copies.empty())
+        return;
+    std::string message = fileName + "\r\n" + kKeptCopies;
+    for (const std::string &copy : copies)
+        message += "\r\n" + copy;
+    Services().MessageBox(message + "\r\n" + kKeptCopiesNote, kErrorCaption, MB_OK | MB_ICONWARNING);
+}
 
 void TfrmMain::mitNewClick()
 {

@@ -679,8 +679,10 @@ std::string GetTempFileName(const std::string &dir, const std::string &prefix)
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     int fd = ::mkstemps(buffer.data(), 4);
-    if (fd < 0)
-        throw EFCreateError("Cannot create a temporary file in " + dir + ": " + std::strerror(errno));
+    if (fd < 0) {
+        const int err = errno;
+        throw EFCreateError("フォルダ \"" + dir + "\" に一時ファイルを作成できません。" + std::strerror(err), err);
+    }
     ::close(fd);
     return std::string(buffer.data());
 }
@@ -703,8 +705,10 @@ void ReturnFreeMemory()
 std::string ReadFileBytes(const std::string &path, TFileDigest *digest)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    if (!file) {
+        const int err = errno;
+        throw EFOpenError("ファイル \"" + path + "\" を開けません。" + std::strerror(err), err);
+    }
     std::string bytes;
     std::optional<TDigestBuilder> builder;
     if (digest)
@@ -749,7 +753,7 @@ std::string ReadFileBytes(const std::string &path, TFileDigest *digest)
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed)
-        throw EReadError("Cannot read file \"" + path + "\".");
+        throw EReadError("ファイル \"" + path + "\" を読み込めません。");
     if (digest)
         *digest = builder->Result();
     return bytes;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Rounds to the nearest integer, halves to even.
 long long RoundHalfEven(long double value);
@@ -118,7 +119,8 @@ std::optional<TFileStamp> FileStampOf(const std::string &path);
 // (EFKeepOldContentsError, naming the folder), are refused before the file is
 // touched. A rename refused over a file that may be written (a colleague's
 // file in a folder with the sticky bit) goes the same way, with the bytes of
-// the temporary file, which is removed.
+// the temporary file, which is removed. Once a save of a file has succeeded,
+// the copies earlier saves kept of it (stopped or failed ones) go too.
 class TAtomicFileWriter {
 public:
     explicit TAtomicFileWriter(const std::string &path);
@@ -139,7 +141,7 @@ public:
     TFileDigest Digest() const { return digest_.Result(); }
 
 private:
-    [[noreturn]] void Fail(const char *what, int err);
+    [[noreturn]] void Fail(std::string (*message)(const std::string &, int), int err);
     void NameTemporaryFile();
     void CommitInPlace();
     void CommitInPlaceInstead();
@@ -152,13 +154,19 @@ private:
     TDigestBuilder digest_;
 };
 
+// The copies of a file's old bytes that saves in place kept and that are
+// still there (a save stopped part way, or one that failed), newest first;
+// the copy a save going on holds is not among them.
+std::vector<std::string> KeptCopiesOf(const std::string &path);
+
 // For tests that stop a save part way, as a crash or a power cut would: the
 // steps of Commit after the data is on disk. The hook (none by default) is
 // called at each.
-// A save in place has two steps of its own: the old bytes kept on disk in the
-// cache folder (the file not yet touched), and the new bytes on disk (the
-// kept copy not yet removed).
-enum class TAtomicSaveStep { Flushed, Named, Renamed, Kept, WrittenInPlace };
+// A save in place has steps of its own: the copy of the old bytes on disk in
+// the cache folder but not yet named (where the file system makes unnamed
+// files), the old bytes kept there (the file not yet touched), and the new
+// bytes on disk (the kept copy not yet removed).
+enum class TAtomicSaveStep { Flushed, Named, Renamed, KeptUnnamed, Kept, WrittenInPlace };
 void SetAtomicSaveStepHook(void (*hook)(TAtomicSaveStep step));
 // For tests of file systems that cannot make an unnamed file: false makes
 // every writer name its temporary file from the start. Returns the old value.

@@ -6,6 +6,7 @@
 #include "platform/services/InputSimulation.h"
 #include "schedule/Main.h"
 #include "schedule/MainDocument.h"
+#include "tests/OrdinaryUser.h"
 #include "tests/TestSupport.h"
 #include "tests/schedule/DocumentWindow.h"
 
@@ -13,9 +14,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -236,6 +239,25 @@ TEST(FileCommands, RecentFileOpensOrSaysItIsMissing)
     EXPECT_EQ(ItemList.size(), 2u);
     EXPECT_EQ(GetCurrentDir() + "/", f.dir.Path());
     EXPECT_EQ(f.form->fnk1->Entry(0), path);
+}
+
+// A file that cannot be opened is refused in the program's words, the
+// system's reason after them; so is a want of memory.
+TEST(FileCommands, AFileThatCannotBeOpenedIsRefusedInJapanese)
+{
+    testing_support::AsOrdinaryUser([] {
+        TCommandFixture f;
+        const std::string path = f.SavedDocument("closed.xml", 2);
+        ASSERT_EQ(chmod(path.c_str(), 0), 0);
+        f.form->mitNewClick();
+        f.services->messages.clear();
+        f.form->fnk1Select(path);
+        ASSERT_EQ(f.services->messages.size(), 1u);
+        EXPECT_EQ(f.services->messages[0].text,
+                  path + "\r\nファイル \"" + path + "\" を開けません。" + std::strerror(EACCES));
+        EXPECT_TRUE(ItemList.empty());
+    });
+    EXPECT_EQ(FailureText(std::bad_alloc()), "メモリが足りません。");
 }
 
 TEST(FileCommands, StartUpOpensTheDocumentNamedOnTheCommandLine)
@@ -960,3 +982,100 @@ TEST(FileCommands, ASaveWithNobodyElseWritingAsksNothing)
     EXPECT_TRUE(f.services->messages.empty());
 }
 
+// ---------------------------------------------------------------- copies kept by saves in place
+
+namespace {
+
+const char *const kKeptCopies =
+    "このファイルの以前の保存は途中で止まりました。保存前の内容が次のファイルに残っています。";
+const char *const kKeptCopiesNote =
+    "（データが欠けているときは、残っているファイルから取り戻せます。残っているファイルは、次に保存したときに削除されます）";
+
+// Stops a save in place once the file's old bytes are kept, before the file
+// is touched, as a kill or a power cut would.
+void StopOnceKept(TAtomicSaveStep step)
+{
+    if (step == TAtomicSaveStep::Kept)
+        throw EFCreateError("stopped", EINTR);
+}
+
+} // namespace
+
+// A save in place that stopped part way left the file's old bytes in the
+// cache folder: opening the file (開く, 開き直す, at start-up) says so and
+// where, and the document opens all the same. A file of the same name in
+// another folder has no copy of its own; a save of it leaves the copy, a save
+// of the file itself removes it.
+TEST(FileCommands, ACopyAStoppedSaveKeptIsToldOfWhenTheFileIsOpened)
+{
+    testing_support::AsOrdinaryUser([] {
+        TCommandFixture f;
+        f.services->env["XDG_CACHE_HOME"] = f.dir.Path() + "cache";
+        const std::string cache = f.dir.Path() + "cache/tarvold/";
+        const std::string a = f.dir.Path() + "a", b = f.dir.Path() + "b";
+        ForceDirectories(a);
+        ForceDirectories(b);
+        const std::string path = f.SavedDocument("a/計画😀.xml", 1), other = f.SavedDocument("b/計画😀.xml", 2);
+        // Shared folders: the files may be written, nothing made beside them.
+        for (const std::string &file : {path, other})
+            ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        for (const std::string &folder : {a, b})
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+
+        f.form->fnk1Select(path);
+        f.form->AddItem();
+        SetAtomicSaveStepHook(StopOnceKept);
+        EXPECT_FALSE(f.form->mitSaveClick());
+        SetAtomicSaveStepHook(nullptr);
+        const std::vector<std::string> kept = testing_support::ListFiles(cache);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(kept[0].starts_with("計画😀.xml.")) << kept[0];
+        const std::string told = path + "\r\n" + kKeptCopies + "\r\n" + cache + kept[0] + "\r\n" + kKeptCopiesNote;
+
+        f.services->messages.clear();
+        f.services->answers = {IDNO};  // the changes are not saved
+        f.services->fileAnswers.push_back(TFileDialogAnswer{path, 1});
+        f.form->mitOpenClick();
+        ASSERT_EQ(f.services->messages.size(), 2u);
+        EXPECT_EQ(f.services->messages[1].text, told);
+        EXPECT_EQ(f.services->messages[1].caption, "たるぼる");
+        EXPECT_EQ(f.services->messages[1].flags, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+        EXPECT_EQ(f.form->FFileName, path);
+        EXPECT_EQ(ItemList.size(), 1u);
+
+        // The other file of that name: nothing to tell.
+        f.services->messages.clear();
+        f.form->fnk1Select(other);
+        EXPECT_TRUE(f.services->messages.empty());
+        EXPECT_EQ(ItemList.size(), 2u);
+        f.form->fnk1Select(path);
+        ASSERT_EQ(f.services->messages.size(), 1u);
+        EXPECT_EQ(f.services->messages[0].text, told);
+
+        // At start-up, with the file named on the command line.
+        f.form.reset();
+        f.services->messages.clear();
+        f.form = std::make_unique<TfrmMain>(nullptr, path, false);
+        ASSERT_FALSE(f.services->messages.empty());
+        EXPECT_EQ(f.services->messages.back().text, told);
+        EXPECT_EQ(f.form->FFileName, path);
+        EXPECT_EQ(ItemList.size(), 1u);
+
+        // Saving the other file leaves the copy; saving the file removes it.
+        f.form->fnk1Select(other);
+        f.form->AddItem();
+        EXPECT_TRUE(f.form->mitSaveClick());
+        EXPECT_EQ(testing_support::ListFiles(cache), kept);
+        f.form->fnk1Select(path);
+        f.form->AddItem();
+        f.services->messages.clear();
+        EXPECT_TRUE(f.form->mitSaveClick());
+        EXPECT_TRUE(f.services->messages.empty());
+        EXPECT_TRUE(testing_support::ListFiles(cache).empty());
+        f.form->fnk1Select(path);
+        EXPECT_TRUE(f.services->messages.empty());
+        EXPECT_EQ(ItemList.size(), 2u);
+        for (const std::string &folder : {a, b})
+            chmod(folder.c_str(), 0755);
+    });
+}
