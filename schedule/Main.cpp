@@ -587,11 +587,13 @@ void TfrmMain::OpenFirstDocument(const std::string &commandLineFile)
     }
     if (!FileExists(FFileName))
         return;
+    const std::string opened = FFileName;
     // The new document must not take the name of a file that does not read:
     // a save would replace what the person could still repair.
     std::unique_ptr<TDocumentRead> read =
         ReadDocumentFile(FFileName, [this](const std::string &refusal) { ReportStartupError(refusal); });
     if (!read) {
+        TellOfKeptCopies(opened);
         FFileName = NextFreeFileName();
         return;
     }
@@ -604,7 +606,7 @@ void TfrmMain::OpenFirstDocument(const std::string &commandLineFile)
     } catch (const std::exception &e) {
         // Only a want of resources fails here: a new, empty document under a new name.
         read.reset();
-        ReportStartupError(FFileName + "\r\n" + e.what());
+        ReportStartupError(FFileName + "\r\n" + FailureText(e));
         FreeDocument();
         NewDocument();
         FFileName = NextFreeFileName();
@@ -612,6 +614,7 @@ void TfrmMain::OpenFirstDocument(const std::string &commandLineFile)
     read.reset();
     scb1->Show();
     RedrawChart();
+    TellOfKeptCopies(opened);
 }
 
 void TfrmMain::WriteSettings()
@@ -697,7 +700,7 @@ bool TfrmMain::mitSaveClick()
     try {
         return FHasFile ? WriteXmlFile(*this, FFileName) : mitSaveAsClick();
     } catch (const std::exception &e) {
-        Services().MessageBox(e.what(), "たるぼる", MB_OK | MB_ICONERROR);
+        Services().MessageBox(FailureText(e), "たるぼる", MB_OK | MB_ICONERROR);
         return false;
     }
 }

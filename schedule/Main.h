@@ -73,10 +73,12 @@ public:
     TDateTime FDocStartDate = 0;
     std::string FFileName;
     bool FHasFile = false;
-    // The file as this window last read or wrote it, its name and stamp: a
-    // save over a file another program changed since then asks first.
+    // The file as this window last read or wrote it, its name, stamp and the
+    // digest of its bytes: a save over a file that holds other bytes since
+    // then (another program changed it) asks first.
     std::string FStampedFileName;
     std::optional<TFileStamp> FFileStamp;
+    std::optional<TFileDigest> FFileDigest;
     bool FPutChartMode = false;
     std::unique_ptr<TChart> FClipChart;
     bool FPreviewOpen = false;  // set while any preview is open
@@ -359,6 +361,13 @@ std::unique_ptr<TDocumentRead> ReadDocumentFile(const std::string &fileName,
                                                 const std::function<void(const std::string &)> &refuse);
 // Both steps at once, into the freshly reset model and window.
 void ReadXmlFile(TfrmMain &form, const std::string &fileName);
+// What a failure of reading or saving a document says: its own message, or
+// the program's words for a want of memory.
+std::string FailureText(const std::exception &failure);
+// Tells the person, when a document is opened, of the copies of its old bytes
+// that saves in place kept and that are still there (a save stopped part way
+// left the file part new, part old; a failed one left its copy).
+void TellOfKeptCopies(const std::string &fileName);
 // The document writer (MainDocument.cpp): writes the model to the file; false
 // (after telling the person) when it was not saved.
 bool WriteXmlFile(TfrmMain &form, const std::string &fileName);

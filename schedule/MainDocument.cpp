@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -27,6 +28,9 @@ namespace {
 const char *const kCannotWrite = "このファイル、またはフォルダに書き込みできません。";
 const char *const kSavePrompt = "データが変更されています。保存しますか？";
 const char *const kErrorCaption = "たるぼる";
+const char *const kKeptCopies = "このファイルの以前の保存は途中で止まりました。保存前の内容が次のファイルに残っています。";
+const char *const kKeptCopiesNote = "（データが欠けているときは、残っているファイルから取り戻せます。"
+                                    "残っているファイルは、次に保存したときに削除されます）";
 const char *const kChangedElsewhere = "このファイルは、読み込みまたは保存の後にほかのプログラムで変更されています。"
                                       "上書き保存しますか？\r\n"
                                       "（「はい」はほかのプログラムでの変更を失います。「いいえ」は保存しません）";
@@ -1197,8 +1201,10 @@ bool HoldsScheduleElement(const std::string &fileName)
     // trail byte is never "<"), so the raw bytes are searched, a block at a
     // time: a document names it in its first lines.
     std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    if (!in) {
+        const int err = errno;
+        throw EFOpenError("ファイル \"" + fileName + "\" を開けません。" + std::strerror(err), err);
+    }
     const std::string_view tag(kScheduleElement);
     std::string window;
     std::vector<char> block(65536);
@@ -1209,7 +1215,7 @@ bool HoldsScheduleElement(const std::string &fileName)
         window.erase(0, window.size() - std::min(window.size(), tag.size() - 1));
     }
     if (in.bad())
-        throw EReadError("Cannot read file \"" + fileName + "\".");
+        throw EReadError("ファイル \"" + fileName + "\" を読み込めません。");
     return false;
 }
 
@@ -1363,6 +1369,7 @@ struct TDocumentRead::TParts {
     TDocumentValues doc;
     std::vector<TRowValues> rows;
     std::optional<TFileStamp> stamp;  // the file as it was before it was read
+    TFileDigest digest;               // of the bytes read
     size_t rowsBuilt = 0;
     int shownPercent = -1;
 
@@ -1392,7 +1399,7 @@ TDocumentRead::TDocumentRead(const std::string &fileName) : fileName_(fileName),
     TParts &p = *parts_;
     // Taken before the bytes, so that a change while they are read counts.
     p.stamp = FileStampOf(fileName);
-    std::string bytes = ReadFileBytes(fileName);
+    std::string bytes = ReadFileBytes(fileName, &p.digest);
     p.wait = std::make_unique<TdlgWait>(nullptr);
     p.wait->ShowForm();
     ProcessPaintMessages();
@@ -1470,6 +1477,7 @@ void TDocumentRead::BuildIn(TfrmMain &form)
     form.FHasFile = true;
     form.FStampedFileName = fileName_;
     form.FFileStamp = p.stamp;
+    form.FFileDigest = p.digest;
 }
 
 std::unique_ptr<TDocumentRead> ReadDocumentFile(const std::string &fileName,
@@ -1478,7 +1486,7 @@ std::unique_ptr<TDocumentRead> ReadDocumentFile(const std::string &fileName,
     try {
         return std::make_unique<TDocumentRead>(fileName);
     } catch (const std::exception &e) {
-        refuse(fileName + "\r\n" + e.what());
+        refuse(fileName + "\r\n" + FailureText(e));
         return nullptr;
     }
 }
@@ -1499,16 +1507,16 @@ namespace {
 std::string SaveFailureMessage(const std::string &fileName, const std::exception &failure)
 {
     if (auto *inPlace = dynamic_cast<const EFWriteInPlaceError *>(&failure))
-        return "保存できませんでした。\r\n" + fileName + "\r\n" + failure.what()
+        return "保存できませんでした。\r\n" + fileName + "\r\n" + FailureText(failure)
                + "\r\n保存前の内容は次のファイルに残してあります。\r\n" + inPlace->KeptCopy();
     if (auto *keeping = dynamic_cast<const EFKeepOldContentsError *>(&failure))
         return "保存できませんでした。\r\n" + fileName + "\r\n保存前の内容を次のフォルダに残せませんでした。\r\n"
-               + keeping->Folder() + "\r\n" + failure.what();
+               + keeping->Folder() + "\r\n" + std::strerror(keeping->ErrorCode());
     auto *stream = dynamic_cast<const EStreamError *>(&failure);
     const int code = stream ? stream->ErrorCode() : 0;
     if (code == EACCES || code == EPERM || code == EROFS)
         return kCannotWrite;
-    return "保存できませんでした。\r\n" + fileName + "\r\n" + failure.what();
+    return "保存できませんでした。\r\n" + fileName + "\r\n" + FailureText(failure);
 }
 
 // Whether the file is the one whose stamp the window keeps.
@@ -1517,37 +1525,91 @@ bool IsStampedFile(const TfrmMain &form, const std::string &fileName)
     return ExpandFileName(form.FStampedFileName) == ExpandFileName(fileName);
 }
 
-// A file that changed on disk since this window last read or wrote it
-// (another copy of the program saved it, a synchronising tool replaced it) is
-// replaced only when the person says so. `expected` is the stamp the file
-// should have (none: ask nothing); once the person agreed to replace the file
-// as it is now, it takes that stamp, so that the same change is not asked
-// about twice. A file that is gone asks nothing.
-bool MayReplaceFile(const std::string &fileName, std::optional<TFileStamp> &expected)
+// The file as this window last read or wrote it.
+struct TKnownFile {
+    TFileStamp stamp;
+    std::optional<TFileDigest> digest;  // none: the bytes could not be read
+};
+
+std::optional<TKnownFile> KnownFile(const TfrmMain &form, const std::string &fileName)
 {
-    if (!expected)
+    if (!form.FFileStamp || !IsStampedFile(form, fileName))
+        return std::nullopt;
+    return TKnownFile{*form.FFileStamp, form.FFileDigest};
+}
+
+// Whether the file now holds other bytes than those this window last read or
+// wrote. The stamp is the quick test: a file of another length holds other
+// bytes, and, unless `readAnyway`, a file whose stamp is as it was is taken
+// as it was. Otherwise its bytes are read and their digest tells: a file only
+// touched, or replaced by a copy of itself (as synchronising tools do), has
+// not changed, while one written over in place with as many bytes, the same
+// second or its times put back, has. Where the bytes cannot be read, the
+// stamp alone tells. `now` is the stamp the file has; a digest read goes to
+// `digestNow`.
+bool HoldsOtherBytes(const std::string &fileName, const TKnownFile &known, const TFileStamp &now, bool readAnyway,
+                     std::optional<TFileDigest> &digestNow)
+{
+    if (now.size != known.stamp.size)
+        return true;
+    if (now == known.stamp && !readAnyway)
+        return false;
+    if (known.digest)
+        digestNow = FileDigestOf(fileName);
+    if (!digestNow)
+        return now != known.stamp;
+    return *digestNow != *known.digest;
+}
+
+// A file that holds other bytes since this window last read or wrote it
+// (another copy of the program saved it, a tool wrote it over) is replaced
+// only when the person says so. `known` is what the file should hold (none:
+// ask nothing); it follows the file as it is found, so that the same change
+// is not asked about twice once the person agreed to replace it. A file that
+// is gone asks nothing. The check before the text is made reads the file
+// only when its stamp changed; the one just before the commit always does.
+bool MayReplaceFile(const std::string &fileName, std::optional<TKnownFile> &known, bool readAnyway)
+{
+    if (!known)
         return true;
     const std::optional<TFileStamp> now = FileStampOf(fileName);
-    if (!now || *now == *expected)
+    if (!now)
         return true;
-    if (Services().MessageBox(fileName + "\r\n" + kChangedElsewhere, "確認", MB_YESNO | MB_ICONWARNING) != IDYES)
-        return false;
-    expected = now;
+    std::optional<TFileDigest> digestNow;
+    if (HoldsOtherBytes(fileName, *known, *now, readAnyway, digestNow)) {
+        if (Services().MessageBox(fileName + "\r\n" + kChangedElsewhere, "確認", MB_YESNO | MB_ICONWARNING) != IDYES)
+            return false;
+        if (!digestNow)
+            digestNow = FileDigestOf(fileName);
+    }
+    known = TKnownFile{*now, digestNow ? digestNow : known->digest};
     return true;
+}
+
+// The window's record of the file it wrote, or found again as it was.
+void KnowFile(TfrmMain &form, const std::string &fileName, const std::optional<TFileStamp> &stamp,
+              const std::optional<TFileDigest> &digest)
+{
+    form.FStampedFileName = fileName;
+    form.FFileStamp = stamp;
+    form.FFileDigest = digest;
 }
 
 } // namespace
 
 bool WriteXmlFile(TfrmMain &form, const std::string &fileName)
 {
-    std::optional<TFileStamp> expected = IsStampedFile(form, fileName) ? form.FFileStamp : std::nullopt;
-    if (!MayReplaceFile(fileName, expected))
+    // Text typed into a bar's editor belongs to the document saved.
+    form.CommitChartComment();
+    std::optional<TKnownFile> known = KnownFile(form, fileName);
+    if (!MayReplaceFile(fileName, known, false))
         return false;
     THourGlass hourGlass;
     if (EncodingStrSet.empty())
         EncodingStrSet = "Shift_JIS";
     TDocumentWriter writer(form);
     std::optional<TFileStamp> written;
+    std::optional<TFileDigest> writtenDigest;
     try {
         // The old file stays as it is until the new text is whole.
         TAtomicFileWriter file(fileName);
@@ -1574,8 +1636,9 @@ bool WriteXmlFile(TfrmMain &form, const std::string &fileName)
         }
         // Another copy may have saved while the text was made or a question
         // stood open: asked again at the last moment. いいえ drops the new text.
-        if (!MayReplaceFile(fileName, expected))
+        if (!MayReplaceFile(fileName, known, true))
             return false;
+        writtenDigest = file.Digest();
         try {
             file.Commit();
         } catch (...) {
@@ -1590,17 +1653,14 @@ bool WriteXmlFile(TfrmMain &form, const std::string &fileName)
         // written over in place that failed and has the old bytes back (where
         // they could be put): neither is a change by another program at the
         // next save.
-        if (written) {
-            form.FStampedFileName = fileName;
-            form.FFileStamp = written;
-        } else if (dynamic_cast<const EFWriteInPlaceError *>(&e) && IsStampedFile(form, fileName)) {
-            form.FFileStamp = FileStampOf(fileName);
-        }
+        if (written)
+            KnowFile(form, fileName, written, writtenDigest);
+        else if (dynamic_cast<const EFWriteInPlaceError *>(&e) && IsStampedFile(form, fileName))
+            KnowFile(form, fileName, FileStampOf(fileName), FileDigestOf(fileName));
         ShowError(SaveFailureMessage(fileName, e));
         return false;
     }
-    form.FStampedFileName = fileName;
-    form.FFileStamp = written;
+    KnowFile(form, fileName, written, writtenDigest);
     Modified = false;
     form.fnk1->AddFileName(fileName);
     form.FHasFile = true;
@@ -1631,7 +1691,7 @@ namespace {
 // not read whole (no schedule, a damaged value) is refused before the
 // document is touched: the document and its name stay as they were, so that a
 // save cannot replace the file the person could still repair.
-void OpenDocument(TfrmMain &form, const std::string &fileName, bool changeFolder)
+void ReadIntoWindow(TfrmMain &form, const std::string &fileName, bool changeFolder)
 {
     std::unique_ptr<TDocumentRead> read = ReadDocumentFile(fileName, ShowError);
     if (!read)
@@ -1649,14 +1709,40 @@ void OpenDocument(TfrmMain &form, const std::string &fileName, bool changeFolder
         // name of its own, so that a save cannot replace that file.
         read.reset();
         form.TakeNextFreeFileName();
-        ShowError(fileName + "\r\n" + e.what());
+        ShowError(fileName + "\r\n" + FailureText(e));
     }
     read.reset();
     form.scb1->Show();
     form.RedrawChart();
 }
 
+// Opens a document; the copies earlier saves kept of it are told of, whether
+// it read or not (a save stopped part way may have left it unreadable).
+void OpenDocument(TfrmMain &form, const std::string &fileName, bool changeFolder)
+{
+    ReadIntoWindow(form, fileName, changeFolder);
+    TellOfKeptCopies(fileName);
+}
+
 } // namespace
+
+std::string FailureText(const std::exception &failure)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&failure))
+        return "メモリが足りません。";
+    return failure.what();
+}
+
+void TellOfKeptCopies(const std::string &fileName)
+{
+    const std::vector<std::string> copies = KeptCopiesOf(fileName);
+    if (copies.empty())
+        return;
+    std::string message = fileName + "\r\n" + kKeptCopies;
+    for (const std::string &copy : copies)
+        message += "\r\n" + copy;
+    Services().MessageBox(message + "\r\n" + kKeptCopiesNote, kErrorCaption, MB_OK | MB_ICONWARNING);
+}
 
 void TfrmMain::mitNewClick()
 {

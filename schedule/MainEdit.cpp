@@ -197,8 +197,10 @@ void TfrmMain::CommitChartComment()
 {
     if (!memChartComment->Visible())
         return;
-    if (SelectedChart)
+    if (SelectedChart && SelectedChart->FBar->Caption() != memChartComment->Text()) {
         SelectedChart->FBar->SetCaption(memChartComment->Text());
+        Modified = true;
+    }
     memChartComment->Hide();
     stb1->SetPanelText(1, "");
     FocusIfShown(*txtDummy);

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -34,6 +36,18 @@ void Reached(TAtomicSaveStep step)
 {
     if (auto hook = stepHook.load())
         hook(step);
+}
+
+// What a save says when it fails, in the program's words; the system's
+// reason follows as the system gives it.
+std::string CannotCreate(const std::string &path, int err)
+{
+    return "ファイル \"" + path + "\" を作成できません。" + std::strerror(err);
+}
+
+std::string CannotWrite(const std::string &path, int err)
+{
+    return "ファイル \"" + path + "\" に書き込みできません。" + std::strerror(err);
 }
 
 // The file a name stands for: a symbolic link is followed (a chain of them too)
@@ -50,7 +64,7 @@ std::string LinkTarget(const std::string &path)
             return target;
         target = next.is_absolute() ? next.string() : (fs::path(target).parent_path() / next).string();
     }
-    throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(ELOOP), ELOOP);
+    throw EFCreateError(CannotCreate(path, ELOOP), ELOOP);
 }
 
 // A file that exists and has no write permission is refused: replacing it
@@ -61,7 +75,7 @@ void CheckWritable(const std::string &path, const std::string &shownName)
     if (::stat(path.c_str(), &st) != 0)
         return;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
-        throw EFCreateError("Cannot create file \"" + shownName + "\". " + std::strerror(EACCES), EACCES);
+        throw EFCreateError(CannotCreate(shownName, EACCES), EACCES);
 }
 
 // A temporary file of "name" is ".<name>." with six letters or digits and
@@ -71,24 +85,55 @@ void CheckWritable(const std::string &path, const std::string &shownName)
 constexpr size_t kTailLength = 6;
 constexpr std::string_view kTemporaryMark = ".tarvold-save";
 
-std::string TemporaryPrefix(const std::string &name)
+// The start of a name, at most `room` bytes, cut at a character's start.
+std::string CutName(const std::string &name, size_t room)
 {
-    const size_t room = NAME_MAX - 2 - kTailLength - kTemporaryMark.size();
     size_t kept = std::min(name.size(), room);
     while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
         --kept;  // not inside a character
-    return "." + name.substr(0, kept) + ".";
+    return name.substr(0, kept);
 }
 
-bool IsTemporaryFileOf(std::string_view candidate, const std::string &name)
+std::string TemporaryPrefix(const std::string &name)
 {
-    const std::string prefix = TemporaryPrefix(name);
-    if (candidate.size() != prefix.size() + kTailLength + kTemporaryMark.size() || !candidate.starts_with(prefix) ||
-        !candidate.ends_with(kTemporaryMark))
+    return "." + CutName(name, NAME_MAX - 2 - kTailLength - kTemporaryMark.size()) + ".";
+}
+
+// Whether `candidate` is `prefix`, six letters or digits and `mark`.
+bool IsNamedFrom(std::string_view candidate, std::string_view prefix, std::string_view mark)
+{
+    if (candidate.size() != prefix.size() + kTailLength + mark.size() || !candidate.starts_with(prefix) ||
+        !candidate.ends_with(mark))
         return false;
     const std::string_view tail = candidate.substr(prefix.size(), kTailLength);
     return std::all_of(tail.begin(), tail.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
+
+bool IsTemporaryFileOf(std::string_view candidate, const std::string &name)
+{
+    return IsNamedFrom(candidate, TemporaryPrefix(name), kTemporaryMark);
+}
+
+// A copy of a file's old bytes kept by a save in place is named
+// "<name>.<key>.XXXXXX.kept": the file's name (cut to fit) for the person,
+// and a key made from its whole path (its real path, links followed), so
+// that files of one name in different folders keep their copies apart.
+constexpr std::string_view kKeptMark = ".kept";
+constexpr size_t kKeyLength = 16;
+
+std::string KeptCopyPrefix(const std::string &path)
+{
+    std::string real = ExpandFileName(path);
+    if (char *resolved = ::realpath(path.c_str(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+    }
+    const std::string key = LowerCase(IntToHex(DigestOf(real).value, static_cast<int>(kKeyLength)));
+    const size_t room = NAME_MAX - 2 - kKeyLength - kTailLength - kKeptMark.size();
+    return CutName(ExtractFileName(real), room) + "." + key + ".";
+}
+
+std::string KeptCopiesFolder() { return UserFolder("XDG_CACHE_HOME", "/.cache") + "tarvold/"; }
 
 // Six letters or digits drawn at random; a name already taken is tried
 // again with others.
@@ -127,17 +172,19 @@ bool StillNamed(int fd, const std::string &name)
 // file it replaces from its flush on, so they tell nothing.
 bool IsOwnTemporaryFile(const struct stat &file) { return S_ISREG(file.st_mode) && file.st_uid == ::geteuid(); }
 
-// Removes the temporary files that earlier saves of "name" left in the folder
-// when they were stopped. A writer holds a lock on its temporary file while it
-// lives, so a save going on beside this one keeps its file.
-void RemoveLeftoverTemporaryFiles(const std::string &folder, const std::string &name)
+// Calls `found` (folder, name, stat) for each plain file of the user's in
+// `folder` whose name `matches` and that no live writer holds: a writer keeps
+// its temporary file and the copy it keeps locked while it lives, so a save
+// going on beside this one keeps its files. The file is held meanwhile.
+template <typename M, typename F>
+void ForEachUnheldFile(const std::string &folder, M &&matches, F &&found)
 {
     DIR *dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
-        if (!IsTemporaryFileOf(entry->d_name, name))
+        if (!matches(std::string_view(entry->d_name)))
             continue;
         const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -145,10 +192,29 @@ void RemoveLeftoverTemporaryFiles(const std::string &folder, const std::string &
         struct stat opened, named;
         if (::fstat(fd, &opened) == 0 && IsOwnTemporaryFile(opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named))
-            ::unlinkat(dirFd, entry->d_name, 0);
+            found(dirFd, entry->d_name, opened);
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+// Removes the temporary files that earlier saves of "name" left in the folder
+// when they were stopped.
+void RemoveLeftoverTemporaryFiles(const std::string &folder, const std::string &name)
+{
+    ForEachUnheldFile(
+        folder, [&](std::string_view entry) { return IsTemporaryFileOf(entry, name); },
+        [](int dirFd, const char *entry, const struct stat &) { ::unlinkat(dirFd, entry, 0); });
+}
+
+// Removes the copies that earlier saves in place kept of the file at `path`,
+// once a save of it has succeeded: the file is whole again.
+void RemoveKeptCopiesOf(const std::string &path)
+{
+    const std::string prefix = KeptCopyPrefix(path);
+    ForEachUnheldFile(
+        KeptCopiesFolder(), [&](std::string_view entry) { return IsNamedFrom(entry, prefix, kKeptMark); },
+        [](int dirFd, const char *entry, const struct stat &) { ::unlinkat(dirFd, entry, 0); });
 }
 
 // A file in the folder that has no name yet, or -1 where the file system (or
@@ -230,6 +296,8 @@ struct TOpenFile {
     }
     TOpenFile(const TOpenFile &) = delete;
     TOpenFile &operator=(const TOpenFile &) = delete;
+    // The descriptor, no longer closed with the scope.
+    int Release() { return std::exchange(fd, -1); }
     int fd;
 };
 
@@ -340,13 +408,37 @@ int MakeFoldersOnDisk(const std::string &folder)
     return 0;
 }
 
-// Keeps `bytes`, the old content of the file `path`, in a new file of the
-// per-user cache folder, flushed with its folder entry; returns its name.
-std::string KeepOldBytes(const std::string &path, std::string_view bytes)
+// Gives the unnamed file `fd` a name: `prefix`, six letters or digits drawn
+// at random, then `mark`; 0 or the error.
+int LinkUnnamedFile(int fd, const std::string &prefix, std::string_view mark, std::string &name)
 {
-    const std::string folder = UserFolder("XDG_CACHE_HOME", "/.cache") + "tarvold/";
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = prefix + RandomTail() + std::string(mark);
+        int linked = ::linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno != EEXIST)
+            linked = ::linkat(fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH);
+        if (linked == 0) {
+            name = candidate;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+// Keeps `bytes`, the old content of the file `path`, in a new file of the
+// per-user cache folder, flushed with its folder entry: its name goes to
+// `name`, and the file is returned open and locked, for the save to hold
+// until it is over. The copy has no name until it is whole and on disk,
+// where the file system allows, so that a save stopped while keeping leaves
+// no half copy to be taken for the old bytes; else it is named from the start.
+int KeepOldBytes(const std::string &path, std::string_view bytes, std::string &name)
+{
+    const std::string folder = KeptCopiesFolder();
     auto refuse = [&](int err) {
-        throw EFKeepOldContentsError("Cannot keep the old contents of \"" + path + "\" in \"" + folder + "\". "
+        throw EFKeepOldContentsError("ファイル \"" + path + "\" の保存前の内容をフォルダ \"" + folder + "\" に残せません。"
                                          + std::strerror(err),
                                      err, folder);
     };
@@ -354,27 +446,48 @@ std::string KeepOldBytes(const std::string &path, std::string_view bytes)
         refuse(ENOENT);  // neither the cache folder nor the home folder is known
     if (const int err = MakeFoldersOnDisk(folder))
         refuse(err);
-    std::string name;
-    int err = 0;
-    {
-        // A file of the user's alone.
-        const TOpenFile copy(CreateNamedFile(folder + TemporaryPrefix(ExtractFileName(path)).substr(1), name, ".kept"));
-        if (copy.fd < 0)
-            refuse(errno);
-        err = WriteAt(copy.fd, bytes, 0);
-        if (err == 0)
-            err = SyncFile(copy.fd);
+    const std::string prefix = folder + KeptCopyPrefix(path);
+    // A file of the user's alone.
+    TOpenFile copy(OpenUnnamedFile(folder));
+    const bool unnamed = copy.fd >= 0;
+    if (!unnamed)
+        copy.fd = CreateNamedFile(prefix, name, kKeptMark);
+    if (copy.fd < 0)
+        refuse(errno);
+    int err = WriteAt(copy.fd, bytes, 0);
+    if (err == 0)
+        err = SyncFile(copy.fd);
+    if (err == 0 && unnamed) {
+        Reached(TAtomicSaveStep::KeptUnnamed);
+        err = LinkUnnamedFile(copy.fd, prefix, kKeptMark, name);
     }
     if (err == 0)
         err = SyncFolder(folder);
     if (err != 0) {
-        ::unlink(name.c_str());
+        if (!name.empty())
+            ::unlink(name.c_str());
         refuse(err);
     }
-    return name;
+    return copy.Release();
 }
 
 } // namespace
+
+std::vector<std::string> KeptCopiesOf(const std::string &path)
+{
+    const std::string folder = KeptCopiesFolder(), prefix = KeptCopyPrefix(path);
+    std::vector<std::pair<struct timespec, std::string>> found;
+    ForEachUnheldFile(
+        folder, [&](std::string_view entry) { return IsNamedFrom(entry, prefix, kKeptMark); },
+        [&](int, const char *entry, const struct stat &st) { found.emplace_back(st.st_mtim, folder + entry); });
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec > b.first.tv_sec : a.first.tv_nsec > b.first.tv_nsec;
+    });
+    std::vector<std::string> copies;
+    for (auto &copy : found)
+        copies.push_back(std::move(copy.second));
+    return copies;
+}
 
 std::optional<TFileStamp> FileStampOf(const std::string &path)
 {
@@ -406,7 +519,7 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string &shownPath) : path_(LinkT
             inPlace_ = true;
             return;
         }
-        throw EFCreateError("Cannot create file \"" + path_ + "\". " + std::strerror(err), err);
+        throw EFCreateError(CannotCreate(path_, err), err);
     }
 }
 
@@ -418,7 +531,7 @@ TAtomicFileWriter::~TAtomicFileWriter()
         ::unlink(temp_.c_str());
 }
 
-void TAtomicFileWriter::Fail(const char *what, int err)
+void TAtomicFileWriter::Fail(std::string (*message)(const std::string &, int), int err)
 {
     if (fd_ >= 0)
         ::close(fd_);
@@ -426,24 +539,25 @@ void TAtomicFileWriter::Fail(const char *what, int err)
     if (!temp_.empty())
         ::unlink(temp_.c_str());
     temp_.clear();
-    throw EFCreateError(std::string(what) + " \"" + path_ + "\". " + std::strerror(err), err);
+    throw EFCreateError(message(path_, err), err);
 }
 
 void TAtomicFileWriter::Write(std::string_view bytes)
 {
+    digest_.Add(bytes);
     if (inPlace_) {
         text_ += bytes;
         return;
     }
     if (fd_ < 0)
-        Fail("Cannot write file", EBADF);
+        Fail(CannotWrite, EBADF);
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            Fail("Cannot write file", errno);
+            Fail(CannotWrite, errno);
         }
         written += static_cast<size_t>(n);
     }
@@ -451,35 +565,24 @@ void TAtomicFileWriter::Write(std::string_view bytes)
 
 void TAtomicFileWriter::Restart()
 {
+    digest_.Reset();
     if (inPlace_) {
         text_.clear();
         return;
     }
     if (fd_ < 0)
-        Fail("Cannot write file", EBADF);
+        Fail(CannotWrite, EBADF);
     if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
-        Fail("Cannot write file", errno);
+        Fail(CannotWrite, errno);
 }
 
 // The unnamed file, complete and on disk, gets a temporary name beside the
 // target, the one a rename can take from.
 void TAtomicFileWriter::NameTemporaryFile()
 {
-    const std::string opened = "/proc/self/fd/" + std::to_string(fd_);
     const std::string prefix = folder_ + TemporaryPrefix(ExtractFileName(path_));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = prefix + RandomTail() + std::string(kTemporaryMark);
-        int linked = ::linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno != EEXIST)
-            linked = ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-        if (linked == 0) {
-            temp_ = name;
-            return;
-        }
-        if (errno != EEXIST)
-            Fail("Cannot create file", errno);
-    }
-    Fail("Cannot create file", EEXIST);
+    if (const int err = LinkUnnamedFile(fd_, prefix, kTemporaryMark, temp_))
+        Fail(CannotCreate, err);
 }
 
 void TAtomicFileWriter::Commit()
@@ -487,12 +590,12 @@ void TAtomicFileWriter::Commit()
     if (inPlace_)
         return CommitInPlace();
     if (fd_ < 0)
-        Fail("Cannot write file", EBADF);
+        Fail(CannotWrite, EBADF);
     // Before the flush, so that the owner and the permissions are on disk
     // with the data.
     TakeOverOwnerAndMode(fd_, path_);
     if (const int err = SyncFile(fd_))
-        Fail("Cannot write file", err);
+        Fail(CannotWrite, err);
     Reached(TAtomicSaveStep::Flushed);
     if (temp_.empty())
         NameTemporaryFile();
@@ -503,20 +606,21 @@ void TAtomicFileWriter::Commit()
         // replaced, though it may be written: the text goes into the file itself.
         if ((err == EPERM || err == EACCES) && WritableInPlace(path_))
             return CommitInPlaceInstead();
-        Fail("Cannot create file", err);
+        Fail(CannotCreate, err);
     }
     temp_.clear();
     Reached(TAtomicSaveStep::Renamed);
     stamp_ = CloseAndStamp(fd_, path_);
     if (const int err = SyncFolder(folder_))
-        throw EFCreateError("Cannot write file \"" + path_ + "\". " + std::strerror(err), err);
+        throw EFCreateError(CannotWrite(path_, err), err);
+    RemoveKeptCopiesOf(path_);
 }
 
 void TAtomicFileWriter::CommitInPlaceInstead()
 {
     std::string text;
     if (!ReadWhole(fd_, text))
-        Fail("Cannot write file", errno);
+        Fail(CannotWrite, errno);
     ::close(fd_);
     fd_ = -1;
     ::unlink(temp_.c_str());
@@ -532,19 +636,23 @@ void TAtomicFileWriter::CommitInPlace()
     std::string old;
     if (file.fd < 0 || !ReadWhole(file.fd, old)) {
         const int err = errno;
-        throw EFCreateError("Cannot write file \"" + path_ + "\". " + std::strerror(err), err);
+        throw EFCreateError(CannotWrite(path_, err), err);
     }
-    const std::string kept = KeepOldBytes(path_, old);
+    std::string kept;
+    // Held while the save goes on, so that no other save takes it for the
+    // copy of one that stopped.
+    const TOpenFile keptCopy(KeepOldBytes(path_, old, kept));
     Reached(TAtomicSaveStep::Kept);
     if (const int err = ReplaceContent(file.fd, text_)) {
         // The old bytes go back where they can; the kept copy stays either way.
         (void)ReplaceContent(file.fd, old);
-        throw EFWriteInPlaceError("Cannot write file \"" + path_ + "\". " + std::strerror(err), err, kept);
+        throw EFWriteInPlaceError(CannotWrite(path_, err), err, kept);
     }
     Reached(TAtomicSaveStep::WrittenInPlace);
     stamp_ = CloseAndStamp(file.fd, path_);
     ::unlink(kept.c_str());
     std::string().swap(text_);
+    RemoveKeptCopiesOf(path_);
 }
 
 void WriteFileAtomically(const std::string &shownPath, std::string_view bytes)

@@ -119,7 +119,8 @@ void SaveText(const std::string &path, TIniText &text)
     try {
         WriteFileAtomically(path, bytes);
     } catch (const Exception &e) {
-        throw EIniFileException("Unable to write to " + path + " (" + e.Message() + ")");
+        // The failure names the file and says why.
+        throw EIniFileException(e.Message());
     }
 }
 

@@ -115,14 +115,18 @@ TFileStream::TFileStream(const std::string &path, unsigned mode) : path_(path)
 {
     if (mode == fmCreate) {
         file_ = std::fopen(path.c_str(), "w+b");
-        if (!file_)
-            throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+        if (!file_) {
+            const int err = errno;
+            throw EFCreateError("ファイル \"" + path + "\" を作成できません。" + std::strerror(err), err);
+        }
         return;
     }
     const char *how = (mode & 3) == fmOpenRead ? "rb" : "r+b";
     file_ = std::fopen(path.c_str(), how);
-    if (!file_)
-        throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    if (!file_) {
+        const int err = errno;
+        throw EFOpenError("ファイル \"" + path + "\" を開けません。" + std::strerror(err), err);
+    }
 }
 
 TFileStream::~TFileStream()
@@ -156,12 +160,16 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 void TFileStream::SetSize(std::int64_t size)
 {
     std::fflush(file_);
-    if (::ftruncate(fileno(file_), static_cast<off_t>(size)) != 0)
-        throw EWriteError("Cannot set the size of \"" + path_ + "\". " + std::strerror(errno));
+    if (::ftruncate(fileno(file_), static_cast<off_t>(size)) != 0) {
+        const int err = errno;
+        throw EWriteError("ファイル \"" + path_ + "\" の大きさを変えられません。" + std::strerror(err), err);
+    }
 }
 
 void TFileStream::Flush()
 {
-    if (std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0)
-        throw EWriteError("Cannot write file \"" + path_ + "\". " + std::strerror(errno));
+    if (std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0) {
+        const int err = errno;
+        throw EWriteError("ファイル \"" + path_ + "\" に書き込みできません。" + std::strerror(err), err);
+    }
 }

@@ -679,8 +679,10 @@ std::string GetTempFileName(const std::string &dir, const std::string &prefix)
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     int fd = ::mkstemps(buffer.data(), 4);
-    if (fd < 0)
-        throw EFCreateError("Cannot create a temporary file in " + dir + ": " + std::strerror(errno));
+    if (fd < 0) {
+        const int err = errno;
+        throw EFCreateError("フォルダ \"" + dir + "\" に一時ファイルを作成できません。" + std::strerror(err), err);
+    }
     ::close(fd);
     return std::string(buffer.data());
 }
@@ -700,12 +702,22 @@ void ReturnFreeMemory()
 #endif
 }
 
-std::string ReadFileBytes(const std::string &path)
+std::string ReadFileBytes(const std::string &path, TFileDigest *digest)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    if (!file) {
+        const int err = errno;
+        throw EFOpenError("ファイル \"" + path + "\" を開けません。" + std::strerror(err), err);
+    }
     std::string bytes;
+    std::optional<TDigestBuilder> builder;
+    if (digest)
+        builder.emplace();
+    // The digest takes each piece just read, while it is still in the cache.
+    auto took = [&](const char *piece, size_t n) {
+        if (builder)
+            builder->Add(std::string_view(piece, n));
+    };
     // The size is only a hint (the file may change while it is read): the
     // bytes are read straight into room of that size, then whatever follows.
     struct stat info {};
@@ -721,15 +733,28 @@ std::string ReadFileBytes(const std::string &path)
                 ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
         }
         bytes.resize(static_cast<size_t>(info.st_size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        constexpr size_t kPiece = size_t{1} << 20;
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const size_t n = std::fread(bytes.data() + got, 1, std::min(kPiece, bytes.size() - got), file);
+            if (n == 0)
+                break;
+            took(bytes.data() + got, n);
+            got += n;
+        }
+        bytes.resize(got);
     }
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         bytes.append(buffer, n);
+        took(buffer, n);
+    }
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed)
-        throw EReadError("Cannot read file \"" + path + "\".");
+        throw EReadError("ファイル \"" + path + "\" を読み込めません。");
+    if (digest)
+        *digest = builder->Result();
     return bytes;
 }

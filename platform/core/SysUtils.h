@@ -1,9 +1,12 @@
 #pragma once
 // Numbers, text and files: the class library's general routines.
+#include "platform/core/FileDigest.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Rounds to the nearest integer, halves to even.
 long long RoundHalfEven(long double value);
@@ -70,8 +73,9 @@ std::string GetTempPath();
 // Creates an empty, uniquely named file "<dir><prefix>XXXXXX.tmp" and returns its path.
 std::string GetTempFileName(const std::string &dir, const std::string &prefix);
 
-// Reads a whole file; raises EFOpenError when it cannot be opened.
-std::string ReadFileBytes(const std::string &path);
+// Reads a whole file; raises EFOpenError when it cannot be opened. With
+// `digest`, the digest of the bytes read is made as they come in.
+std::string ReadFileBytes(const std::string &path, TFileDigest *digest = nullptr);
 // Writes a whole file atomically: a temporary file beside the target is written,
 // flushed and renamed over it, and the folder is flushed after the rename, so
 // that a failure, a crash or a power cut leaves the old file or the new one,
@@ -115,7 +119,8 @@ std::optional<TFileStamp> FileStampOf(const std::string &path);
 // (EFKeepOldContentsError, naming the folder), are refused before the file is
 // touched. A rename refused over a file that may be written (a colleague's
 // file in a folder with the sticky bit) goes the same way, with the bytes of
-// the temporary file, which is removed.
+// the temporary file, which is removed. Once a save of a file has succeeded,
+// the copies earlier saves kept of it (stopped or failed ones) go too.
 class TAtomicFileWriter {
 public:
     explicit TAtomicFileWriter(const std::string &path);
@@ -132,9 +137,11 @@ public:
     // The stamp of the file as Commit left it, taken once it was closed; set
     // too when Commit failed after the new file took the old one's place.
     const std::optional<TFileStamp> &Stamp() const { return stamp_; }
+    // The digest of the bytes written since the start or the last Restart.
+    TFileDigest Digest() const { return digest_.Result(); }
 
 private:
-    [[noreturn]] void Fail(const char *what, int err);
+    [[noreturn]] void Fail(std::string (*message)(const std::string &, int), int err);
     void NameTemporaryFile();
     void CommitInPlace();
     void CommitInPlaceInstead();
@@ -144,15 +151,22 @@ private:
     bool inPlace_ = false;
     std::string text_;  // the whole text, when written in place
     std::optional<TFileStamp> stamp_;
+    TDigestBuilder digest_;
 };
+
+// The copies of a file's old bytes that saves in place kept and that are
+// still there (a save stopped part way, or one that failed), newest first;
+// the copy a save going on holds is not among them.
+std::vector<std::string> KeptCopiesOf(const std::string &path);
 
 // For tests that stop a save part way, as a crash or a power cut would: the
 // steps of Commit after the data is on disk. The hook (none by default) is
 // called at each.
-// A save in place has two steps of its own: the old bytes kept on disk in the
-// cache folder (the file not yet touched), and the new bytes on disk (the
-// kept copy not yet removed).
-enum class TAtomicSaveStep { Flushed, Named, Renamed, Kept, WrittenInPlace };
+// A save in place has steps of its own: the copy of the old bytes on disk in
+// the cache folder but not yet named (where the file system makes unnamed
+// files), the old bytes kept there (the file not yet touched), and the new
+// bytes on disk (the kept copy not yet removed).
+enum class TAtomicSaveStep { Flushed, Named, Renamed, KeptUnnamed, Kept, WrittenInPlace };
 void SetAtomicSaveStepHook(void (*hook)(TAtomicSaveStep step));
 // For tests of file systems that cannot make an unnamed file: false makes
 // every writer name its temporary file from the start. Returns the old value.

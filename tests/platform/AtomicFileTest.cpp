@@ -24,11 +24,12 @@ using testing_support::WriteBytes;
 
 // Where a save is stopped: the first two from the writer's user, the others
 // inside Commit.
-enum class TMoment { Opened, HalfWritten, Flushed, Named, Renamed, Kept, WrittenInPlace };
+enum class TMoment { Opened, HalfWritten, Flushed, Named, Renamed, KeptUnnamed, Kept, WrittenInPlace };
 
 const char *NameOf(TMoment moment)
 {
-    static const char *names[] = {"opened", "half written", "flushed", "named", "renamed", "kept", "written in place"};
+    static const char *names[] = {"opened",  "half written", "flushed", "named",
+                                  "renamed", "kept unnamed", "kept",    "written in place"};
     return names[static_cast<int>(moment)];
 }
 
@@ -49,6 +50,7 @@ void StopAtStep(TAtomicSaveStep step)
     if ((step == TAtomicSaveStep::Flushed && stopAt == TMoment::Flushed) ||
         (step == TAtomicSaveStep::Named && stopAt == TMoment::Named) ||
         (step == TAtomicSaveStep::Renamed && stopAt == TMoment::Renamed) ||
+        (step == TAtomicSaveStep::KeptUnnamed && stopAt == TMoment::KeptUnnamed) ||
         (step == TAtomicSaveStep::Kept && stopAt == TMoment::Kept) ||
         (step == TAtomicSaveStep::WrittenInPlace && stopAt == TMoment::WrittenInPlace))
         WaitToBeKilled();
@@ -443,17 +445,18 @@ TEST(AtomicFile, AFileInAFolderThatTakesNoNewFilesIsWrittenInPlace)
 }
 
 // Until the new bytes are on disk the old ones are in the cache folder: a
-// save killed there leaves them, and one killed before leaves the file whole.
+// save killed there leaves them, and one killed before leaves the file whole,
+// and no copy, not even one on disk but not yet named.
 TEST(AtomicFile, TheOldBytesStayInTheCacheUntilTheNewOnesAreOnDisk)
 {
     testing_support::AsOrdinaryUser([] {
         const std::string text = NewText();
-        for (TMoment moment : {TMoment::HalfWritten, TMoment::Kept, TMoment::WrittenInPlace}) {
+        for (TMoment moment : {TMoment::HalfWritten, TMoment::KeptUnnamed, TMoment::Kept, TMoment::WrittenInPlace}) {
             TClosedFolder f;
             ASSERT_TRUE(KillSaveAt(f.path, text, moment)) << NameOf(moment);
             EXPECT_EQ(ReadBytes(f.path), moment == TMoment::WrittenInPlace ? text : "old bytes") << NameOf(moment);
-            EXPECT_EQ(f.KeptCopies(), moment == TMoment::HalfWritten ? std::vector<std::string>{}
-                                                                     : std::vector<std::string>{"old bytes"})
+            const bool kept = moment == TMoment::Kept || moment == TMoment::WrittenInPlace;
+            EXPECT_EQ(f.KeptCopies(), kept ? std::vector<std::string>{"old bytes"} : std::vector<std::string>{})
                 << NameOf(moment);
             EXPECT_EQ(ListFiles(f.folder), kDocumentOnly) << NameOf(moment);
         }
@@ -482,6 +485,83 @@ TEST(AtomicFile, AFailedWriteInPlacePutsTheOldBytesBackAndNamesTheKeptCopy)
         EXPECT_EQ(ReadBytes(kept), "old bytes");
         EXPECT_EQ(ReadBytes(f.path), "old bytes");
         EXPECT_EQ(StatOf(kept).st_mode & 0777, 0600u);
+    });
+}
+
+namespace {
+
+// The kept copies a save going on finds of the file, taken at that moment.
+std::string heldPath;
+std::vector<std::string> foundWhileHeld;
+void FindCopiesWhileOneIsHeld(TAtomicSaveStep step)
+{
+    if (step == TAtomicSaveStep::Kept)
+        foundWhileHeld = KeptCopiesOf(heldPath);
+}
+
+} // namespace
+
+// The copies that saves in place killed part way kept are found from the
+// file's path, a link to it too, never from another file of the same name in
+// another folder; a name of many-byte characters as long as a name may be
+// keeps a whole name. The copy a save going on holds is not among them, and
+// once a save of the file succeeded they go, the other file's staying.
+TEST(AtomicFile, KeptCopiesAreFoundFromTheirFileAndGoWithItsNextSave)
+{
+    testing_support::AsOrdinaryUser([] {
+        TClosedFolder f;
+        const std::string otherFolder = f.dir.Path() + "other/", other = otherFolder + "doc.xml";
+        std::string longName;
+        while (longName.size() + 3 + 4 <= NAME_MAX)
+            longName += "工";
+        longName += ".xml";
+        const std::string longPath = f.folder + longName;
+        ::chmod(f.folder.c_str(), 0755);
+        WriteBytes(longPath, "long bytes");
+        ::chmod(longPath.c_str(), 0666);
+        ::chmod(f.folder.c_str(), 0555);
+        ForceDirectories(otherFolder);
+        WriteBytes(other, "other bytes");
+        ::chmod(other.c_str(), 0666);
+        ::chmod(otherFolder.c_str(), 0555);
+        const std::string link = f.dir.Path() + "link.xml";
+        ASSERT_EQ(::symlink(f.path.c_str(), link.c_str()), 0);
+
+        const std::string text = NewText();
+        ASSERT_TRUE(KillSaveAt(f.path, text, TMoment::Kept));
+        ASSERT_TRUE(KillSaveAt(f.path, text, TMoment::WrittenInPlace));
+        ASSERT_TRUE(KillSaveAt(other, text, TMoment::Kept));
+        ASSERT_TRUE(KillSaveAt(longPath, text, TMoment::Kept));
+        const std::vector<std::string> copies = KeptCopiesOf(f.path);
+        ASSERT_EQ(copies.size(), 2u);
+        for (const std::string &copy : copies) {
+            EXPECT_TRUE(copy.starts_with(f.cache + "doc.xml.")) << copy;
+            EXPECT_EQ(ReadBytes(copy), "old bytes");
+        }
+        EXPECT_EQ(KeptCopiesOf(link), copies);
+        const std::vector<std::string> others = KeptCopiesOf(other);
+        ASSERT_EQ(others.size(), 1u);
+        EXPECT_EQ(ReadBytes(others[0]), "other bytes");
+        const std::vector<std::string> longOnes = KeptCopiesOf(longPath);
+        ASSERT_EQ(longOnes.size(), 1u);
+        EXPECT_EQ(ReadBytes(longOnes[0]), "long bytes");
+        const std::string longCopy = ExtractFileName(longOnes[0]);
+        EXPECT_LE(longCopy.size(), static_cast<size_t>(NAME_MAX));
+        EXPECT_TRUE(IsValidUtf8(longCopy)) << longCopy;
+        EXPECT_TRUE(longCopy.starts_with("工工工")) << longCopy;
+        EXPECT_EQ(ListFiles(f.cache).size(), 4u);
+
+        heldPath = f.path;
+        SetAtomicSaveStepHook(FindCopiesWhileOneIsHeld);
+        WriteFileAtomically(link, "saved at last");
+        SetAtomicSaveStepHook(nullptr);
+        EXPECT_EQ(foundWhileHeld, copies);
+        EXPECT_EQ(ReadBytes(f.path), "saved at last");
+        EXPECT_TRUE(KeptCopiesOf(f.path).empty());
+        EXPECT_EQ(KeptCopiesOf(other), others);
+        EXPECT_EQ(KeptCopiesOf(longPath), longOnes);
+        EXPECT_EQ(ListFiles(f.cache).size(), 2u);
+        ::chmod(otherFolder.c_str(), 0755);
     });
 }
 

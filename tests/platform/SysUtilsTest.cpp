@@ -125,6 +125,46 @@ TEST(SysUtils, AFileWrittenInPiecesTakesThePlaceOfTheOldOneOnlyWhenCommitted)
     EXPECT_THROW(file.Write("more"), EFCreateError);  // a committed file takes no more
 }
 
+// The digest of a file's bytes is the same however they came in pieces (as
+// read, as written, from the disk), and other bytes of the same length,
+// one bit changed or two blocks swapped, have another.
+TEST(SysUtils, TheDigestOfBytesIsTheSameHoweverTheyComeInPieces)
+{
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text += "<item>" + std::to_string(i * 7919) + "</item>\r\n";
+    const TFileDigest whole = DigestOf(text);
+    for (size_t piece : {1u, 7u, 4096u, 65536u, 65537u, 262144u}) {
+        TDigestBuilder builder;
+        builder.Add("not these");
+        builder.Reset();
+        for (size_t at = 0; at < text.size(); at += piece)
+            builder.Add(std::string_view(text).substr(at, piece));
+        EXPECT_EQ(builder.Result(), whole) << piece;
+    }
+    testing_support::TempDir dir;
+    const std::string path = dir.File("doc.xml");
+    {
+        TAtomicFileWriter file(path);
+        file.Write(text.substr(0, 100001));
+        file.Write(text.substr(100001));
+        file.Commit();
+        EXPECT_EQ(file.Digest(), whole);
+    }
+    EXPECT_EQ(FileDigestOf(path), whole);
+    TFileDigest read;
+    EXPECT_EQ(ReadFileBytes(path, &read), text);
+    EXPECT_EQ(read, whole);
+    EXPECT_FALSE(FileDigestOf(dir.File("missing.xml")));
+
+    std::string flipped = text;
+    flipped[150000] ^= 1;
+    EXPECT_NE(DigestOf(flipped), whole);
+    std::string swapped = text.substr(65536, 65536) + text.substr(0, 65536) + text.substr(131072);
+    EXPECT_NE(DigestOf(swapped), whole);
+    EXPECT_NE(DigestOf(text.substr(0, 65536)), DigestOf(text.substr(0, 65536) + std::string(1, '\0')));
+}
+
 TEST(SysUtils, HalfWidthFormsTurnsFullWidthAsciiFormsAndLookAlikesIntoAscii)
 {
     EXPECT_EQ(HalfWidthForms("０１２３４５６７８９"), "0123456789");

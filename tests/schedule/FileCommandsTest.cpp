@@ -6,6 +6,7 @@
 #include "platform/services/InputSimulation.h"
 #include "schedule/Main.h"
 #include "schedule/MainDocument.h"
+#include "tests/OrdinaryUser.h"
 #include "tests/TestSupport.h"
 #include "tests/schedule/DocumentWindow.h"
 
@@ -13,9 +14,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -236,6 +239,25 @@ TEST(FileCommands, RecentFileOpensOrSaysItIsMissing)
     EXPECT_EQ(ItemList.size(), 2u);
     EXPECT_EQ(GetCurrentDir() + "/", f.dir.Path());
     EXPECT_EQ(f.form->fnk1->Entry(0), path);
+}
+
+// A file that cannot be opened is refused in the program's words, the
+// system's reason after them; so is a want of memory.
+TEST(FileCommands, AFileThatCannotBeOpenedIsRefusedInJapanese)
+{
+    testing_support::AsOrdinaryUser([] {
+        TCommandFixture f;
+        const std::string path = f.SavedDocument("closed.xml", 2);
+        ASSERT_EQ(chmod(path.c_str(), 0), 0);
+        f.form->mitNewClick();
+        f.services->messages.clear();
+        f.form->fnk1Select(path);
+        ASSERT_EQ(f.services->messages.size(), 1u);
+        EXPECT_EQ(f.services->messages[0].text,
+                  path + "\r\nファイル \"" + path + "\" を開けません。" + std::strerror(EACCES));
+        EXPECT_TRUE(ItemList.empty());
+    });
+    EXPECT_EQ(FailureText(std::bad_alloc()), "メモリが足りません。");
 }
 
 TEST(FileCommands, StartUpOpensTheDocumentNamedOnTheCommandLine)
@@ -465,6 +487,27 @@ TEST(FileCommands, OpeningADocumentReadsItsBytesOnce)
     EXPECT_LT(byStart, static_cast<long long>(bytes.size()) * 3 / 2);
 }
 
+// A save reads the file it is to replace once, to tell whether another
+// program changed it, however large it is.
+TEST(FileCommands, ASaveReadsTheFileItReplacesOnce)
+{
+    TCommandFixture f;
+    const std::string path = f.SavedDocument("large.xml", 1);
+    std::string bytes = ReadBytes(path);
+    bytes.insert(bytes.find("</item>"), "<text>" + std::string(4000000, 'a') + "</text>\r\n");
+    testing_support::WriteBytes(path, bytes);
+    f.form->fnk1Select(path);
+    ASSERT_GE(BytesReadSoFar(), 0) << "the system does not count the bytes read";
+    for (int save = 0; save < 2; ++save) {
+        f.form->AddItem();
+        const long long before = BytesReadSoFar();
+        ASSERT_TRUE(f.form->mitSaveClick());
+        const long long read = BytesReadSoFar() - before;
+        EXPECT_GT(read, static_cast<long long>(bytes.size()) * 9 / 10) << save;
+        EXPECT_LT(read, static_cast<long long>(bytes.size()) * 3 / 2) << save;
+    }
+}
+
 TEST(FileCommands, ARelativeNameOnTheCommandLineIsMadeAbsolute)
 {
     TCommandFixture f;
@@ -633,19 +676,57 @@ void AnotherCopySaves(const std::string &path, const std::string &title)
     ASSERT_EQ(std::rename((path + ".other").c_str(), path.c_str()), 0);
 }
 
-// A tool writes the file over in place with as many bytes, its time a
-// second on: only the modification time tells.
+// Gives the file the times it had (`before`), its modification time moved by
+// `seconds`.
+void PutTimes(const std::string &path, const struct stat &before, int seconds = 0)
+{
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    times[1].tv_sec += seconds;
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A tool writes the file over in place with as many bytes, the first row 10
+// pixels lower, and puts its times back (as a copy tool that keeps times
+// does, or a write within the same second where times are kept to the
+// second): its stamp is as it was, only its bytes tell.
 void AToolRewritesInPlace(const std::string &path)
 {
     std::string text = ReadBytes(path);
     struct stat before;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const size_t height = text.find("<height>5");
+    ASSERT_NE(height, std::string::npos);
+    text[height + 8] = '4';
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
-    struct timespec times[2] = {before.st_atim, before.st_mtim};
-    times[1].tv_sec += 1;
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    PutTimes(path, before);
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// A tool touches the file: its modification time a second on, its bytes as
+// they were.
+void AToolTouches(const std::string &path)
+{
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    PutTimes(path, before, 1);
+}
+
+// A synchronising or restoring tool replaces the file by a copy of itself: a
+// new file with the same bytes, its times its own.
+void AToolPutsACopyInItsPlace(const std::string &path)
+{
+    testing_support::WriteBytes(path + ".sync", ReadBytes(path));
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    PutTimes(path + ".sync", before, 2);
+    ASSERT_EQ(std::rename((path + ".sync").c_str(), path.c_str()), 0);
 }
 
 struct TChangedFileFixture : TCommandFixture {
@@ -676,7 +757,7 @@ struct TChangedFileFixture : TCommandFixture {
 // 上書き保存 over a file that changed since it was read asks first; いいえ,
 // or a box that got no answer, writes nothing and keeps the document open
 // and modified; はい writes it, and the save after that asks nothing. A file
-// written over in place counts as much as one replaced.
+// written over in place counts as much as one replaced, its times put back too.
 TEST(FileCommands, ASaveOverAFileAnotherProgramChangedAsksFirst)
 {
     TChangedFileFixture f;
@@ -703,17 +784,51 @@ TEST(FileCommands, ASaveOverAFileAnotherProgramChangedAsksFirst)
     EXPECT_EQ(Rows(ReadBytes(f.path)), 3u);
 
     AToolRewritesInPlace(f.path);
+    const std::string rewritten = ReadBytes(f.path);
     f.form->AddItem();
+    f.services->messages.clear();
     f.services->answers = {IDNO};
     EXPECT_FALSE(f.form->mitSaveClick());
     ASSERT_EQ(f.services->messages.size(), 1u);
-    EXPECT_EQ(Rows(ReadBytes(f.path)), 3u);
+    EXPECT_EQ(f.services->messages[0].text, f.path + "\r\n" + kChangedElsewhere);
+    EXPECT_EQ(ReadBytes(f.path), rewritten);
     // 名前をつけて保存 onto the same file asks as well.
     f.services->answers = {IDNO};
     f.services->fileAnswers.push_back(TFileDialogAnswer{f.path, 1});
     EXPECT_FALSE(f.form->mitSaveAsClick());
     EXPECT_EQ(f.services->messages.size(), 2u);
-    EXPECT_EQ(Rows(ReadBytes(f.path)), 3u);
+    EXPECT_EQ(ReadBytes(f.path), rewritten);
+}
+
+// A file whose bytes are still those this window read or wrote is no change
+// by another, whatever its times or its place on the disk: touched, or
+// replaced by a copy of itself, it is saved over unasked, every time.
+TEST(FileCommands, AFileTouchedOrReplacedByACopyOfItselfIsSavedOverUnasked)
+{
+    TCommandFixture f;
+    const std::string path = f.SavedDocument("plan.xml", 1);
+    f.form->fnk1Select(path);
+    f.services->messages.clear();
+    const std::vector<std::pair<std::string, void (*)(const std::string &)>> tools = {
+        {"touched", AToolTouches},
+        {"replaced by a copy", AToolPutsACopyInItsPlace},
+    };
+    // After the reading, then after a save of this window's.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &[what, tool] : tools) {
+            tool(path);
+            f.form->AddItem();
+            EXPECT_TRUE(f.form->mitSaveClick()) << what;
+            EXPECT_TRUE(f.services->messages.empty()) << what << ": " << f.services->messages[0].text;
+            EXPECT_EQ(Rows(ReadBytes(path)), ItemList.size()) << what;
+        }
+    }
+    // A real change by another still asks.
+    AToolRewritesInPlace(path);
+    f.form->AddItem();
+    f.services->answers = {IDNO};
+    EXPECT_FALSE(f.form->mitSaveClick());
+    EXPECT_EQ(f.services->messages.size(), 1u);
 }
 
 // Every road to a save asks before it replaces the changed file: the save
@@ -865,4 +980,102 @@ TEST(FileCommands, ASaveWithNobodyElseWritingAsksNothing)
     EXPECT_TRUE(f.form->mitSaveClick());
     EXPECT_EQ(Rows(ReadBytes(copy)), 5u);
     EXPECT_TRUE(f.services->messages.empty());
+}
+
+// ---------------------------------------------------------------- copies kept by saves in place
+
+namespace {
+
+const char *const kKeptCopies =
+    "このファイルの以前の保存は途中で止まりました。保存前の内容が次のファイルに残っています。";
+const char *const kKeptCopiesNote =
+    "（データが欠けているときは、残っているファイルから取り戻せます。残っているファイルは、次に保存したときに削除されます）";
+
+// Stops a save in place once the file's old bytes are kept, before the file
+// is touched, as a kill or a power cut would.
+void StopOnceKept(TAtomicSaveStep step)
+{
+    if (step == TAtomicSaveStep::Kept)
+        throw EFCreateError("stopped", EINTR);
+}
+
+} // namespace
+
+// A save in place that stopped part way left the file's old bytes in the
+// cache folder: opening the file (開く, 開き直す, at start-up) says so and
+// where, and the document opens all the same. A file of the same name in
+// another folder has no copy of its own; a save of it leaves the copy, a save
+// of the file itself removes it.
+TEST(FileCommands, ACopyAStoppedSaveKeptIsToldOfWhenTheFileIsOpened)
+{
+    testing_support::AsOrdinaryUser([] {
+        TCommandFixture f;
+        f.services->env["XDG_CACHE_HOME"] = f.dir.Path() + "cache";
+        const std::string cache = f.dir.Path() + "cache/tarvold/";
+        const std::string a = f.dir.Path() + "a", b = f.dir.Path() + "b";
+        ForceDirectories(a);
+        ForceDirectories(b);
+        const std::string path = f.SavedDocument("a/計画😀.xml", 1), other = f.SavedDocument("b/計画😀.xml", 2);
+        // Shared folders: the files may be written, nothing made beside them.
+        for (const std::string &file : {path, other})
+            ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        for (const std::string &folder : {a, b})
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+
+        f.form->fnk1Select(path);
+        f.form->AddItem();
+        SetAtomicSaveStepHook(StopOnceKept);
+        EXPECT_FALSE(f.form->mitSaveClick());
+        SetAtomicSaveStepHook(nullptr);
+        const std::vector<std::string> kept = testing_support::ListFiles(cache);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(kept[0].starts_with("計画😀.xml.")) << kept[0];
+        const std::string told = path + "\r\n" + kKeptCopies + "\r\n" + cache + kept[0] + "\r\n" + kKeptCopiesNote;
+
+        f.services->messages.clear();
+        f.services->answers = {IDNO};  // the changes are not saved
+        f.services->fileAnswers.push_back(TFileDialogAnswer{path, 1});
+        f.form->mitOpenClick();
+        ASSERT_EQ(f.services->messages.size(), 2u);
+        EXPECT_EQ(f.services->messages[1].text, told);
+        EXPECT_EQ(f.services->messages[1].caption, "たるぼる");
+        EXPECT_EQ(f.services->messages[1].flags, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+        EXPECT_EQ(f.form->FFileName, path);
+        EXPECT_EQ(ItemList.size(), 1u);
+
+        // The other file of that name: nothing to tell.
+        f.services->messages.clear();
+        f.form->fnk1Select(other);
+        EXPECT_TRUE(f.services->messages.empty());
+        EXPECT_EQ(ItemList.size(), 2u);
+        f.form->fnk1Select(path);
+        ASSERT_EQ(f.services->messages.size(), 1u);
+        EXPECT_EQ(f.services->messages[0].text, told);
+
+        // At start-up, with the file named on the command line.
+        f.form.reset();
+        f.services->messages.clear();
+        f.form = std::make_unique<TfrmMain>(nullptr, path, false);
+        ASSERT_FALSE(f.services->messages.empty());
+        EXPECT_EQ(f.services->messages.back().text, told);
+        EXPECT_EQ(f.form->FFileName, path);
+        EXPECT_EQ(ItemList.size(), 1u);
+
+        // Saving the other file leaves the copy; saving the file removes it.
+        f.form->fnk1Select(other);
+        f.form->AddItem();
+        EXPECT_TRUE(f.form->mitSaveClick());
+        EXPECT_EQ(testing_support::ListFiles(cache), kept);
+        f.form->fnk1Select(path);
+        f.form->AddItem();
+        f.services->messages.clear();
+        EXPECT_TRUE(f.form->mitSaveClick());
+        EXPECT_TRUE(f.services->messages.empty());
+        EXPECT_TRUE(testing_support::ListFiles(cache).empty());
+        f.form->fnk1Select(path);
+        EXPECT_TRUE(f.services->messages.empty());
+        EXPECT_EQ(ItemList.size(), 2u);
+        for (const std::string &folder : {a, b})
+            chmod(folder.c_str(), 0755);
+    });
 }

@@ -3,13 +3,16 @@
 #include "MainFixture.h"
 #include "TestBars.h"
 
+#include "platform/core/Encoding.h"
 #include "platform/services/InputSimulation.h"
+#include "schedule/MainDocument.h"
 #include "schedule/ItemHeight.h"
 #include "schedule/ItemMove.h"
 #include "tests/KeyInput.h"
 #include "tests/ModalScript.h"
 #include "tests/PopupMenus.h"
 #include "tests/ShownSelection.h"
+#include "tests/schedule/ToolbarClicks.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -432,6 +435,61 @@ TEST_F(MouseEditing, DoubleClickOpensTheTextEditorAndLeavingItCommits)
     SimulateClick(*form.edtHdTitle, TPoint{5, 5});
     EXPECT_EQ(bar.FBar->Caption(), "新しい");
     EXPECT_FALSE(form.memChartComment->Visible());
+}
+
+// A save made while the bar's text editor is open saves the text typed into
+// it, whichever road it comes by (Ctrl+S, the toolbar's button, the question
+// at close); a text that reaches its bar marks the document changed, so that
+// nothing typed is lost unasked.
+TEST_F(MouseEditing, ASaveWithTheTextEditorOpenSavesTheTypedText)
+{
+    TChart &bar = Put(0, 1);
+    const std::string path = startup.root + "run/plan.xml";
+    ASSERT_TRUE(WriteXmlFile(form, path));
+    form.FFileName = path;
+    auto typeIntoBar = [&](const std::string &text) {
+        SimulateDoubleClick(*bar.FBar, TPoint{5, 3});
+        ASSERT_EQ(FocusedControl(), form.memChartComment);
+        SimulateKey(VK_END);
+        SimulateTyping(text);
+    };
+    auto savedText = [&] {
+        const std::string file = testing_support::ReadBytes(path);
+        const size_t chart = file.find("<chart>\r\n<text>") + 15;
+        return Cp932ToUtf8(file.substr(chart, file.find("</text>", chart) - chart));
+    };
+
+    typeIntoBar("DB設計書");
+    SimulateKey('S', ssCtrl);
+    EXPECT_EQ(savedText(), "DB設計書");
+    EXPECT_EQ(bar.FBar->Caption(), "DB設計書");
+    EXPECT_FALSE(form.memChartComment->Visible());
+    EXPECT_FALSE(Modified);
+    // Nothing changed since: closing asks nothing.
+    bool canClose = true;
+    form.FormCloseQuery(&form, canClose);
+    EXPECT_TRUE(startup.services->messages.empty());
+
+    typeIntoBar("2");
+    testing_main::ClickToolbarItem(*form.tlbFile, form.btnSave);
+    EXPECT_EQ(savedText(), "DB設計書2");
+    EXPECT_FALSE(Modified);
+
+    // A change, then closing: asked, and はい saves it.
+    typeIntoBar("3");
+    startup.services->answer = IDYES;
+    form.FormCloseQuery(&form, canClose);
+    EXPECT_TRUE(canClose);
+    ASSERT_EQ(startup.services->messages.size(), 1u);
+    EXPECT_EQ(startup.services->messages[0], "データが変更されています。保存しますか？");
+    EXPECT_EQ(savedText(), "DB設計書23");
+
+    // However the flag was cleared meanwhile, the text reaching its bar sets it.
+    typeIntoBar("4");
+    Modified = false;
+    SimulateClick(*form.edtHdTitle, TPoint{5, 5});
+    EXPECT_EQ(bar.FBar->Caption(), "DB設計書234");
+    EXPECT_TRUE(Modified);
 }
 
 TEST_F(MouseEditing, MenuShortcutsRunWhicheverControlHasTheFocus)

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -795,8 +797,10 @@ TEST(XmlFile, FailedSaveLeavesTheOldFileAndShowsTheError)
         const std::string missing = f.dir.Path() + "no/such/folder/doc.xml";
         EXPECT_FALSE(WriteXmlFile(*f.form, missing));
         ASSERT_EQ(f.services->messages.size(), 1u);
-        EXPECT_EQ(f.services->messages[0].text, "保存できませんでした。\r\n" + missing + "\r\nCannot create file \""
-                                                    + ExtractFilePath(missing) + "doc.xml\". No such file or directory");
+        // The program's words are Japanese; the system's reason follows as the system gives it.
+        EXPECT_EQ(f.services->messages[0].text, "保存できませんでした。\r\n" + missing + "\r\nファイル \""
+                                                    + ExtractFilePath(missing) + "doc.xml\" を作成できません。"
+                                                    + std::strerror(ENOENT));
         EXPECT_TRUE(Modified);
         EXPECT_FALSE(f.form->FHasFile);
         // A file without write permission is a permission problem, whoever runs the program.
@@ -911,13 +915,14 @@ TEST(XmlFile, ADocumentInAFolderThatTakesNoNewFilesIsSavedInPlace)
         EXPECT_EQ(ReadBytes(cache + kept[0]), old);
         ASSERT_EQ(f.services->messages.size(), 1u);
         EXPECT_EQ(f.services->messages[0].text,
-                  "保存できませんでした。\r\n" + path + "\r\nCannot write file \"" + path
-                      + "\". File too large\r\n保存前の内容は次のファイルに残してあります。\r\n" + cache + kept[0]);
+                  "保存できませんでした。\r\n" + path + "\r\nファイル \"" + path + "\" に書き込みできません。"
+                      + std::strerror(EFBIG) + "\r\n保存前の内容は次のファイルに残してあります。\r\n" + cache + kept[0]);
         // The old bytes put back are no change by another program: the next
-        // save asks nothing.
+        // save asks nothing, and once it succeeded the copy goes.
         f.services->messages.clear();
         EXPECT_TRUE(f.form->mitSaveClick());
         EXPECT_TRUE(f.services->messages.empty());
+        EXPECT_TRUE(testing_support::ListFiles(cache).empty());
         f.Open(path);
         EXPECT_EQ(ItemList.size(), 11u);
 
@@ -931,7 +936,7 @@ TEST(XmlFile, ADocumentInAFolderThatTakesNoNewFilesIsSavedInPlace)
         ASSERT_EQ(f.services->messages.size(), 1u);
         EXPECT_TRUE(f.services->messages[0].text.starts_with(
             "保存できませんでした。\r\n" + path + "\r\n保存前の内容を次のフォルダに残せませんでした。\r\n" + blocked
-            + "/tarvold/\r\n"))
+            + "/tarvold/\r\n" + std::strerror(ENOTDIR)))
             << f.services->messages[0].text;
         EXPECT_TRUE(Modified);
         EXPECT_EQ(ReadBytes(path), unchanged);
