@@ -181,6 +181,51 @@ void BM_DateStep(benchmark::State &state)
 }
 BENCHMARK(BM_DateStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// One one-day move command and the events it causes, the chart's paint among
+// them; a function of its own so that a profiler can be told to look at it
+// alone (valgrind --toggle-collect='*DateStepAndPaint*').
+[[gnu::noinline]] void DateStepAndPaint(TfrmMain &form, bool right)
+{
+    (right ? form.btnDayR : form.btnDayL)->Click();
+    ProcessMessages();
+}
+
+// One one-day move command, alternately right and left, up to the end of the
+// chart's paint it causes: the step a person waits for. The view stands at
+// the top of the document as it opens (the second argument 0) or in its
+// middle (1), with rows far above and below.
+void BM_DateStepPainted(benchmark::State &state)
+{
+    TBenchWindow w;
+    w.Open(w.WriteDocument(static_cast<int>(state.range(0))));
+    TControlScrollBar &rows = w.form->scb1->VertScrollBar();
+    if (state.range(1) == 1)
+        rows.SetPosition(rows.MaxPosition() / 2);
+    ProcessMessages();
+    long paints = 0;
+    const auto paintChart = w.form->imgBase->OnPaint;
+    w.form->imgBase->OnPaint = [paintChart, &paints](TObject *sender) {
+        ++paints;
+        paintChart(sender);
+    };
+    bool right = true;
+    for (auto _ : state) {
+        DateStepAndPaint(*w.form, right);
+        right = !right;
+    }
+    w.form->imgBase->OnPaint = paintChart;
+    // 1 when every step painted the chart (and only once).
+    state.counters["paints_per_step"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
+    Label(state);
+    state.SetLabel(std::to_string(state.range(0)) + " rows, view at the " + (state.range(1) == 1 ? "middle" : "top"));
+}
+BENCHMARK(BM_DateStepPainted)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_FullRedraw(benchmark::State &state)
 {
     TBenchWindow w;

@@ -1,5 +1,6 @@
 #pragma once
-// A shown main window with a document of many rows, one two-day bar each,
+// A shown main window with a document of many rows, one two-day bar each (or
+// `bars`, three days apart),
 // started in a fresh folder with services that answer every question No:
 // for the benchmarks of input on the window, whose repaints are part of the measure.
 #include "platform/core/DateTime.h"
@@ -27,7 +28,7 @@ private:
 class TShownDocument {
 public:
     // `name` tells the benchmark's folder apart from the others'.
-    TShownDocument(const std::string &name, int rows)
+    TShownDocument(const std::string &name, int rows, int bars = 1)
     {
         const std::string root = GetTempPath() + "tarvold-" + name + "-" + std::to_string(::getpid()) + "/";
         ForceDirectories(root + "run");
@@ -41,12 +42,14 @@ public:
         form->pnlItem->DisableAlign();
         for (int i = 0; i < rows; ++i) {
             form->AddItem();
-            auto chart = std::make_unique<TChart>();
-            chart->FStartDate = EncodeDate(2024, 1, 1) + i % 5;
-            chart->FDuration = 2;
-            chart->FEndDate = chart->FStartDate + 2;
-            chart->FBar->SetTag(i);
-            ItemList.back()->FCharts.push_back(std::move(chart));
+            for (int b = 0; b < bars; ++b) {
+                auto chart = std::make_unique<TChart>();
+                chart->FStartDate = EncodeDate(2024, 1, 1) + i % 5 + b * 3;
+                chart->FDuration = 2;
+                chart->FEndDate = chart->FStartDate + 2;
+                chart->FBar->SetTag(i);
+                ItemList.back()->FCharts.push_back(std::move(chart));
+            }
         }
         form->pnlItem->EnableAlign();
         StartDate = EncodeDate(2024, 1, 1);

@@ -501,7 +501,63 @@ void TChart::HintChanged()
         FProgressBar->HintChanged();
 }
 
-TItem::TItem() : FMemo(std::make_unique<TMemo>(nullptr)), FSplitter(std::make_unique<TSplitter>(nullptr))
+namespace {
+
+std::vector<TItem *> placedItems;
+
+// A row's caption: the row's line bands follow it.
+class TRowCaption : public TMemo {
+public:
+    explicit TRowCaption(TItem &row) : TMemo(nullptr), row_(&row) {}
+    // The row is being freed: its bands go before its caption.
+    void LeaveRow() { row_ = nullptr; }
+
+protected:
+    void BoundsChanged() override
+    {
+        TMemo::BoundsChanged();
+        if (row_)
+            row_->PlaceLineBands();
+    }
+
+private:
+    TItem *row_;
+};
+
+} // namespace
+
+const std::vector<TItem *> &PlacedItems()
+{
+    return placedItems;
+}
+
+void TItem::SetPlacedRedraw(unsigned redraw)
+{
+    const bool listed = placedRedraw_ != kBarsHidden;
+    placedRedraw_ = redraw;
+    if (listed == (redraw != kBarsHidden))
+        return;
+    if (!listed) {
+        placedSlot_ = placedItems.size();
+        placedItems.push_back(this);
+        return;
+    }
+    placedItems[placedSlot_] = placedItems.back();
+    placedItems[placedSlot_]->placedSlot_ = placedSlot_;
+    placedItems.pop_back();
+}
+
+void TItem::PlaceLineBands()
+{
+    if (FLineCount <= 0)
+        return;
+    const int height = (Height() + 1) / FLineCount;
+    for (int j = 0; j < FLineCount; ++j)
+        if (TShape *band = FLines[static_cast<size_t>(j)].get())
+            band->SetBounds(0, Top() + j * height, band->Width(), height);
+}
+
+TItem::TItem() : FMemo(std::make_unique<TRowCaption>(*this)), FSplitter(std::make_unique<TSplitter>(nullptr))
 {
     TMemo &memo = *FMemo;
     memo.SetConstraints(TSizeConstraints{0, 20, 0, 600});
@@ -539,6 +595,13 @@ TItem::TItem() : FMemo(std::make_unique<TMemo>(nullptr)), FSplitter(std::make_un
     splitter.SetAlign(alTop);
     if (ModelHost && ModelHost->ItemPanel)
         splitter.SetParent(ModelHost->ItemPanel);
+    // Listed last: a constructor that fails leaves nothing behind.
+    placedSlot_ = placedItems.size();
+    placedItems.push_back(this);
 }
 
-TItem::~TItem() = default;
+TItem::~TItem()
+{
+    static_cast<TRowCaption &>(*FMemo).LeaveRow();
+    SetPlacedRedraw(kBarsHidden);
+}

@@ -181,11 +181,28 @@ public:
     // are hidden (the row was far from the view at a redraw, or it was read
     // so); a new row may show bars anywhere until a redraw places or hides them.
     static constexpr unsigned kBarsHidden = 0, kBarsUnplaced = ~0u;
-    unsigned PlacedRedraw = kBarsUnplaced;
+    unsigned PlacedRedraw() const { return placedRedraw_; }
+    // Every row whose bars are not hidden is listed (PlacedItems) while it is.
+    void SetPlacedRedraw(unsigned redraw);
+
+    // The line bands stand one under the other from the caption's top, each
+    // (caption height + 1) div lines high; they follow the caption whenever
+    // it moves or changes height. Their width is the chart's, which the
+    // window gives them.
+    void PlaceLineBands();
 
     int Top() const { return FMemo->Top(); }
     int Height() const { return FMemo->Height(); }
+
+private:
+    unsigned placedRedraw_ = kBarsUnplaced;
+    size_t placedSlot_ = 0;  // the row's place in PlacedItems while listed
 };
+
+// The rows whose bars may be shown (PlacedRedraw is not kBarsHidden), in no
+// order: a redraw hides those it does not place again without looking at
+// the rows that show nothing. A row leaves the list when it is freed.
+const std::vector<TItem *> &PlacedItems();
 
 // Where a bar stands on its line band, on screen and on paper: a fifth of
 // the band down, half the band high (the odd pixel to the bar).

@@ -55,6 +55,8 @@ void TdlgItemHeight::btnOkClick(TObject *)
 {
     auto apply = [this](TItem &row) { row.FMemo->SetHeight(speHeight->Value() * row.FLineCount); };
     if (ckbAll->Checked()) {
+        // The column is laid out once, not again after every row.
+        const TAlignPause pause(*main_.pnlItem);
         for (auto &row : ItemList)
             apply(*row);
     } else if (SelectedItem) {

@@ -1191,7 +1191,6 @@ void TfrmMain::SetLineCount(TItem &row, int count)
     count = std::clamp(count, 1, MaxLineCount);
     if (count == row.FLineCount)
         return;
-    int height = (row.Height() + 1) / count;
     for (int j = 0; j < count; ++j) {
         auto &band = row.FLines[static_cast<size_t>(j)];
         if (!band) {
@@ -1203,10 +1202,9 @@ void TfrmMain::SetLineCount(TItem &row, int count)
             band->OnMouseMove = host_.BandMouseMove;
             band->OnDragOver = host_.BandDragOver;
             band->OnDragDrop = host_.BandDragDrop;
+            band->SetWidth(imgBase->Width());
             band->SetParent(pnlBase);
         }
-        int top = j == 0 ? row.Top() : row.FLines[static_cast<size_t>(j - 1)]->Top() + height;
-        band->SetBounds(0, top, imgBase->Width(), height);
     }
     for (int j = count; j < MaxLineCount; ++j)
         row.FLines[static_cast<size_t>(j)].reset();
@@ -1217,6 +1215,7 @@ void TfrmMain::SetLineCount(TItem &row, int count)
                 chart->FProgressBar->Hide();
         }
     row.FLineCount = count;
+    row.PlaceLineBands();
 }
 
 TDateTime TfrmMain::PixelToDate(int x) const
@@ -1450,7 +1449,7 @@ void TfrmMain::PlaceChart(TChart &c, int w)
 
 void TfrmMain::PlaceRowCharts(TItem &row, int w)
 {
-    row.PlacedRedraw = redrawCount_;
+    row.SetPlacedRedraw(redrawCount_);
     const int n = row.FLineCount;
     for (const auto &chart : row.FCharts) {
         // A bar on a line the row does not have stays in the model, unseen.
@@ -1468,7 +1467,7 @@ void TfrmMain::PlaceRowCharts(TItem &row, int w)
 // hidden until the row comes near the view again.
 void TfrmMain::HideRowCharts(TItem &row)
 {
-    row.PlacedRedraw = TItem::kBarsHidden;
+    row.SetPlacedRedraw(TItem::kBarsHidden);
     for (const auto &chart : row.FCharts) {
         chart->FBar->Hide();
         if (chart->FProgressBar)
@@ -1512,7 +1511,7 @@ void TfrmMain::PlaceChartsNearView()
     bool placed = false;
     for (size_t r = first; r < last; ++r) {
         TItem &row = *ItemList[r];
-        if (row.PlacedRedraw == redrawCount_)
+        if (row.PlacedRedraw() == redrawCount_)
             continue;
         if (!placed)
             BeginChartUpdate();
@@ -1561,23 +1560,29 @@ void TfrmMain::RedrawChart()
                                                                                   : StartDate + DaysShown - 2;
     lblDateHanni->SetCaption(FormatDateTime("yyyy/MM/dd", StartDate) + "～" + FormatDateTime("yyyy/MM/dd", last));
     DrawStrips(w);
-    // Every row's bands, which the rows' drops and clicks need; the bars only
-    // of the rows near the view (and of the selected row), the others when
-    // they come near.
+    // The bands follow their rows' captions; only a new chart width reaches
+    // every row.
+    if (imgBase->Width() != bandWidth_) {
+        bandWidth_ = imgBase->Width();
+        for (const auto &row : ItemList)
+            for (int j = 0; j < row->FLineCount; ++j)
+                row->FLines[static_cast<size_t>(j)]->SetWidth(bandWidth_);
+    }
+    // The bars only of the rows near the view (and of the selected row), the
+    // others when they come near; those placed before and not now are hidden.
+    // Nothing here looks at the rows that show nothing.
     const auto [first, lastNear] = RowsNearView(*pnlBase);
-    for (size_t r = 0; r < ItemList.size(); ++r) {
-        TItem &row = *ItemList[r];
-        int n = row.FLineCount;
-        if (n <= 0)
-            continue;
-        int height = (row.Height() + 1) / n;
-        for (int j = 0; j < n; ++j) {
-            int top = j == 0 ? row.Top() : row.FLines[static_cast<size_t>(j - 1)]->Top() + height;
-            row.FLines[static_cast<size_t>(j)]->SetBounds(0, top, imgBase->Width(), height);
-        }
-        if ((r >= first && r < lastNear) || &row == SelectedItem)
-            PlaceRowCharts(row, w);
-        else if (row.PlacedRedraw != TItem::kBarsHidden)
+    for (size_t r = first; r < lastNear; ++r)
+        if (ItemList[r]->FLineCount > 0)
+            PlaceRowCharts(*ItemList[r], w);
+    if (SelectedItem && SelectedItem->FLineCount > 0 && SelectedItem->PlacedRedraw() != redrawCount_
+        && IndexOfItem(SelectedItem) >= 0)
+        PlaceRowCharts(*SelectedItem, w);
+    // Backwards: a row hidden leaves the list, the last one taking its place.
+    const std::vector<TItem *> &placed = PlacedItems();
+    for (size_t i = placed.size(); i-- > 0;) {
+        TItem &row = *placed[i];
+        if (row.PlacedRedraw() != redrawCount_ && row.FLineCount > 0)
             HideRowCharts(row);
     }
     if (SelectedChart)

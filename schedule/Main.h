@@ -333,6 +333,8 @@ private:
     // Counts the redraws; a row whose bars were placed by the current one
     // carries its number.
     unsigned redrawCount_ = 0;
+    // The chart width the line bands were last given.
+    int bandWidth_ = -1;
 };
 
 // The document reader (MainDocument.cpp), in two steps so that a file that

@@ -1357,7 +1357,7 @@ void BuildRow(TfrmMain &form, TRowValues &values)
     }
     row.FEvents = std::move(values.Events);
     // Its bars are made hidden; a redraw shows those near the view.
-    row.PlacedRedraw = TItem::kBarsHidden;
+    row.SetPlacedRedraw(TItem::kBarsHidden);
 }
 
 } // namespace

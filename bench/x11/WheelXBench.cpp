@@ -8,14 +8,18 @@
 //
 // Single clicks come with the pointer resting on a bar (where hints show),
 // quickly and slowly; a burst is 20 notches sent at once, or one after the
-// other as fast as the server takes them. Needs an X server (DISPLAY) with
-// the XTEST extension; without one it says why and does nothing.
+// other as fast as the server takes them. Then, on a document of ten bars a
+// row with the view at its top, clicks on the one-day move button (右に１日移動),
+// each timed from its sending until the chart has been painted and the window
+// is idle. Needs an X server (DISPLAY) with the XTEST extension; without one
+// it says why and does nothing.
 //
 //   tarvold_wheel_xbench [rows...]
 #include "bench/ShownDocument.h"
 #include "bench/x11/XTestInput.h"
 #include "platform/kernel/Application.h"
 #include "platform/services/DesktopServices.h"
+#include "toolbar/BarToolbar.h"
 
 #include <time.h>
 
@@ -24,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,28 +46,44 @@ double Now() { return Seconds(CLOCK_MONOTONIC); }
 // from another).
 double Cpu() { return Seconds(CLOCK_THREAD_CPUTIME_ID); }
 
-// Counts the notches the window has taken and the times its rows scrolled.
-class TWheelWatch {
-public:
-    explicit TWheelWatch(TfrmMain &form)
-    {
-        auto count = [this](TMouseWheelUpDownEvent handler) {
-            return [this, handler](TObject *s, TShiftState sh, TPoint p, bool &h) {
-                ++notches;
-                handler(s, sh, p, h);
-            };
-        };
-        form.OnMouseWheelDown = count(form.OnMouseWheelDown);
-        form.OnMouseWheelUp = count(form.OnMouseWheelUp);
-        const TNotifyEvent placeBars = form.scb1->OnScroll;
-        form.scb1->OnScroll = [this, placeBars](TObject *sender) {
-            ++scrolls;
-            placeBars(sender);
-        };
-    }
-    int notches = 0;
-    int scrolls = 0;
+// Counts the input the window has taken and the times it did what that
+// input asks for: wheel notches and the scrolls of the rows, or clicks on the
+// one-day move button and the paints of the chart.
+struct TWatch {
+    int taken = 0;
+    int done = 0;
 };
+
+void WatchWheel(TfrmMain &form, TWatch &watch)
+{
+    auto count = [&watch](TMouseWheelUpDownEvent handler) {
+        return [&watch, handler](TObject *s, TShiftState sh, TPoint p, bool &h) {
+            ++watch.taken;
+            handler(s, sh, p, h);
+        };
+    };
+    form.OnMouseWheelDown = count(form.OnMouseWheelDown);
+    form.OnMouseWheelUp = count(form.OnMouseWheelUp);
+    const TNotifyEvent placeBars = form.scb1->OnScroll;
+    form.scb1->OnScroll = [&watch, placeBars](TObject *sender) {
+        ++watch.done;
+        placeBars(sender);
+    };
+}
+
+void WatchDateSteps(TfrmMain &form, TWatch &watch)
+{
+    const TNotifyEvent step = form.btnDayR->OnClick;
+    form.btnDayR->OnClick = [&watch, step](TObject *sender) {
+        ++watch.taken;
+        step(sender);
+    };
+    const TNotifyEvent paint = form.imgBase->OnPaint;
+    form.imgBase->OnPaint = [&watch, paint](TObject *sender) {
+        ++watch.done;
+        paint(sender);
+    };
+}
 
 // Delivers what is waiting until a pass finds nothing more to do: the posted
 // scroll and the repaints it asks for.
@@ -76,19 +97,19 @@ void Drain()
     }
 }
 
-// Runs the event loop until the watch has counted `notches` and the rows have
-// scrolled after the last of them, then until idle; the time then, or 0 when
+// Runs the event loop until the watch has counted `taken` inputs and their
+// effect after the last of them, then until idle; the time then, or 0 when
 // that does not come within two seconds. Waiting costs no processor time: the
 // loop sleeps until input or a timer wakes it.
-double HandleUntil(const TWheelWatch &watch, int notches)
+double HandleUntil(const TWatch &watch, int taken)
 {
     const double deadline = Now() + 2;
-    int scrollsSeen = watch.scrolls;
-    while (watch.notches < notches || watch.scrolls == scrollsSeen) {
+    int doneSeen = watch.done;
+    while (watch.taken < taken || watch.done == doneSeen) {
         if (Now() > deadline)
             return 0;
-        if (watch.notches < notches)
-            scrollsSeen = watch.scrolls;
+        if (watch.taken < taken)
+            doneSeen = watch.done;
         WaitMessage();
     }
     Drain();
@@ -108,7 +129,7 @@ void Idle(double seconds)
 struct TFigures {
     std::vector<double> ms;
     double cpuMs = 0;
-    int scrolls = 0;
+    int done = 0;
     double Median() const
     {
         std::vector<double> v = ms;
@@ -118,9 +139,9 @@ struct TFigures {
     double Max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
-// `clicks` single notches, one every `period` seconds, down for the first
-// half and up for the second; each timed from its sending.
-TFigures SingleClicks(TXTestInput &input, const TWheelWatch &watch, int clicks, double period)
+// `clicks` single inputs, one every `period` seconds, each sent by `send`
+// (given its number) and timed from its sending.
+TFigures SingleClicks(const std::function<void(int)> &send, const TWatch &watch, int clicks, double period)
 {
     std::vector<std::atomic<double>> sent(static_cast<size_t>(clicks));
     const double start = Now() + 0.05;
@@ -129,34 +150,40 @@ TFigures SingleClicks(TXTestInput &input, const TWheelWatch &watch, int clicks, 
             std::this_thread::sleep_until(std::chrono::steady_clock::now()
                                           + std::chrono::duration<double>(start + i * period - Now()));
             sent[static_cast<size_t>(i)] = Now();
-            input.TurnWheel(i < (clicks + 1) / 2, 1, true);
+            send(i);
         }
     });
     TFigures f;
-    const int base = watch.notches, scrollsBefore = watch.scrolls;
+    const int base = watch.taken, doneBefore = watch.done;
     const double cpu = Cpu();
     int recorded = 0;
     while (recorded < clicks) {
         const double done = HandleUntil(watch, base + recorded + 1);
         if (done == 0)
             break;
-        for (; recorded < watch.notches - base; ++recorded)
+        for (; recorded < watch.taken - base; ++recorded)
             f.ms.push_back((done - sent[static_cast<size_t>(recorded)]) * 1000);
     }
     sender.join();
     f.cpuMs = (Cpu() - cpu) * 1000 / clicks;
-    f.scrolls = watch.scrolls - scrollsBefore;
+    f.done = watch.done - doneBefore;
     return f;
 }
 
+// Single notches, down for the first half and up for the second.
+std::function<void(int)> SingleNotches(TXTestInput &input, int clicks)
+{
+    return [&input, clicks](int i) { input.TurnWheel(i < (clicks + 1) / 2, 1, true); };
+}
+
 // `bursts` spins of `notches`, down and up in turn, 0.4 s apart.
-TFigures Bursts(TXTestInput &input, const TWheelWatch &watch, int bursts, int notches, bool together)
+TFigures Bursts(TXTestInput &input, const TWatch &watch, int bursts, int notches, bool together)
 {
     TFigures f;
     double cpu = 0;
     for (int b = 0; b < bursts; ++b) {
         Idle(0.4);
-        const int base = watch.notches, scrollsBefore = watch.scrolls;
+        const int base = watch.taken, doneBefore = watch.done;
         const double cpuBefore = Cpu();
         std::atomic<double> sent{0};
         std::thread sender([&] {
@@ -171,21 +198,21 @@ TFigures Bursts(TXTestInput &input, const TWheelWatch &watch, int bursts, int no
         f.ms.push_back((done - sent) * 1000);
         cpu += cpuDone - cpuBefore;
         Idle(0.05); // any later scroll of the same burst is counted too
-        f.scrolls += watch.scrolls - scrollsBefore;
+        f.done += watch.done - doneBefore;
     }
     if (!f.ms.empty())
         f.cpuMs = cpu * 1000 / static_cast<double>(f.ms.size());
     return f;
 }
 
-void Print(const char *what, int rows, const TFigures &f)
+void Print(const char *what, int rows, const TFigures &f, const char *done = "turns scrolled")
 {
-    std::printf("%-34s %6d rows: median %6.1f ms, slowest %6.1f ms, cpu %5.1f ms each, %2zu turns scrolled %3d times\n",
-                what, rows, f.Median(), f.Max(), f.cpuMs, f.ms.size(), f.scrolls);
+    std::printf("%-34s %6d rows: median %6.1f ms, slowest %6.1f ms, cpu %5.1f ms each, %2zu %s %3d times\n",
+                what, rows, f.Median(), f.Max(), f.cpuMs, f.ms.size(), done, f.done);
     std::fflush(stdout);
 }
 
-bool Measure(TXTestInput &input, int rows)
+bool MeasureWheel(TXTestInput &input, int rows)
 {
     TShownDocument document("wheelx", rows);
     if (!document.shown) {
@@ -211,13 +238,44 @@ bool Measure(TXTestInput &input, int rows)
     input.MovePointer(point.X, point.Y);
     Idle(0.8);
 
-    TWheelWatch watch(form);
+    TWatch watch;
+    WatchWheel(form, watch);
     // The first click of all comes first, alone: whatever is made on first use.
-    Print("first click", rows, SingleClicks(input, watch, 1, 0));
-    Print("clicks, one every 100 ms", rows, SingleClicks(input, watch, 40, 0.1));
-    Print("clicks, one every 700 ms", rows, SingleClicks(input, watch, 10, 0.7));
+    Print("first click", rows, SingleClicks(SingleNotches(input, 1), watch, 1, 0));
+    Print("clicks, one every 100 ms", rows, SingleClicks(SingleNotches(input, 40), watch, 40, 0.1));
+    Print("clicks, one every 700 ms", rows, SingleClicks(SingleNotches(input, 10), watch, 10, 0.7));
     Print("burst of 20 sent at once", rows, Bursts(input, watch, 10, 20, true));
     Print("burst of 20, one after the other", rows, Bursts(input, watch, 10, 20, false));
+    return true;
+}
+
+// Clicks on 右に１日移動 with ten bars a row and the view at the top.
+bool MeasureDateSteps(TXTestInput &input, int rows)
+{
+    TShownDocument document("datestepx", rows, 10);
+    if (!document.shown) {
+        std::printf("skipped: the window could not be shown on the X server\n");
+        return false;
+    }
+    TfrmMain &form = *document.form;
+    Idle(0.5);
+    TBarCustomToolbar &toolbar = *form.tlbMove;
+    toolbar.View().EnsureLayout();
+    const TBarItemViewer *button = toolbar.View().Find(form.btnDayR);
+    if (!button) {
+        std::printf("skipped: the one-day move button is not on its toolbar\n");
+        return false;
+    }
+    const TRect r = button->BoundsRect();
+    const TPoint origin = toolbar.ClientOrigin();
+    const TPoint centre = toolbar.ClientToScreen({origin.X + (r.Left + r.Right) / 2, origin.Y + (r.Top + r.Bottom) / 2});
+    input.MovePointer(centre.X, centre.Y);
+    Idle(0.8);
+    TWatch watch;
+    WatchDateSteps(form, watch);
+    auto click = [&input](int) { input.Click(); };
+    Print("first date step", rows, SingleClicks(click, watch, 1, 0), "clicks painted");
+    Print("date steps, one every 150 ms", rows, SingleClicks(click, watch, 30, 0.15), "clicks painted");
     return true;
 }
 
@@ -239,7 +297,10 @@ int main(int argc, char **argv)
     if (rows.empty())
         rows = {1000, 10000};
     for (int n : rows)
-        if (n > 0 && !Measure(input, n))
+        if (n > 0 && !MeasureWheel(input, n))
+            break;
+    for (int n : rows)
+        if (n > 0 && !MeasureDateSteps(input, n))
             break;
     Application().Finalize();
     return 0;

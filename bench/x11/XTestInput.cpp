@@ -84,3 +84,12 @@ void TXTestInput::TurnWheel(bool down, int notches, bool together)
     }
     api_->sync(display_, 0);
 }
+
+void TXTestInput::Click()
+{
+    if (!failure_.empty())
+        return;
+    api_->fakeButton(display_, 1, 1, 0);
+    api_->fakeButton(display_, 1, 0, 0);
+    api_->sync(display_, 0);
+}

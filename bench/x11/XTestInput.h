@@ -21,6 +21,8 @@ public:
     // press and release of its button; all sent in one write when `together`,
     // else each as soon as the one before it has been sent.
     void TurnWheel(bool down, int notches, bool together);
+    // A press and release of the first button where the pointer is.
+    void Click();
 
 private:
     struct TApi;

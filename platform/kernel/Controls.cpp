@@ -427,6 +427,8 @@ void TControl::SetVisible(bool visible)
     if (visible_ == visible)
         return;
     visible_ = visible;
+    if (parent_ && !windowed_)
+        parent_->ChildShownOrHidden(this);
     VisibleChanged();
     if (align_ != alNone)
         RequestAlign();
@@ -755,10 +757,10 @@ public:
             bands_.erase(it);
     }
 
-    // After the control's bounds changed.
+    // After a filed control's bounds changed (one not filed stays so).
     void Moved(TControl *control)
     {
-        if (control->indexSlot_ >= 0 && BandFor(control->BoundsRect()) == control->indexBand_)
+        if (control->indexSlot_ < 0 || BandFor(control->BoundsRect()) == control->indexBand_)
             return;
         Remove(control);
         Add(control);
@@ -840,9 +842,7 @@ void TWinControl::InsertControl(TControl *control)
             win->HandleNeeded();
         }
     } else {
-        if (!graphicIndex_)
-            graphicIndex_ = std::make_unique<TChildIndex>();
-        graphicIndex_->Add(control);
+        ChildShownOrHidden(control);
         control->Invalidate();
     }
     if (control->Align() != alNone)
@@ -930,13 +930,29 @@ void TWinControl::ChildMoved(TControl *control)
         GiveBackChildWindow(child);
 }
 
+// Only the visible windowless children are filed: thousands of hidden ones
+// (the bars of rows far from the view) cost a paint or a hit test nothing,
+// wherever they were left.
+void TWinControl::ChildShownOrHidden(TControl *control)
+{
+    if (!control->Visible()) {
+        if (graphicIndex_)
+            graphicIndex_->Remove(control);
+        return;
+    }
+    if (!graphicIndex_)
+        graphicIndex_ = std::make_unique<TChildIndex>();
+    if (control->indexSlot_ < 0)
+        graphicIndex_->Add(control);
+}
+
 std::vector<TControl *> TWinControl::ChildrenIn(const TRect &area) const
 {
     std::vector<TControl *> found;
     if (!graphicIndex_ || area.Right <= area.Left || area.Bottom <= area.Top)
         return found;
     graphicIndex_->ForEachNear(area, [&](TControl *c) {
-        if (c->Visible() && Meets(c->BoundsRect(), area))
+        if (Meets(c->BoundsRect(), area))
             found.push_back(c);
     });
     std::sort(found.begin(), found.end(), [](TControl *a, TControl *b) {

@@ -480,6 +480,9 @@ private:
     void HandleMade();
     // A child was moved: its place in the indexes follows.
     void ChildMoved(TControl *control);
+    // A windowless child was shown or hidden, or joined: the index of the
+    // windowless children files it while it is visible.
+    void ChildShownOrHidden(TControl *control);
     // The visible windowless children that meet the area, back to front.
     std::vector<TControl *> ChildrenIn(const TRect &area) const;
     // Windows on demand: whether a child is near the part seen; making and
@@ -490,9 +493,9 @@ private:
     static bool HoldsWindow(const TWinControl &child);
 
     std::vector<TControl *> controls_;
-    // The windowless children by the part of the client area they cover, so
-    // that painting a part of the window or finding the child under the mouse
-    // looks only at the children near it, however many there are.
+    // The visible windowless children by the part of the client area they
+    // cover, so that painting a part of the window or finding the child under
+    // the mouse looks only at the children shown near it, however many there are.
     std::unique_ptr<TChildIndex> graphicIndex_;
     // The name set for a screen reader (rarely any: kept aside).
     std::unique_ptr<std::string> accessibleName_;

@@ -591,6 +591,65 @@ TEST(Controls, TheChildIndexKeepsEveryChildFindableThroughSwapsAndBandChanges)
         EXPECT_EQ(panel.ControlAtPos(at(i)), cells[static_cast<size_t>(i)].get()) << "cell " << i;
 }
 
+TEST(Controls, HiddenWindowlessChildrenStayOutOfTheWayAndComeBackWhereTheyAreWithTheirOrder)
+{
+    // Only the shown children are filed: what is hidden, moved, shown,
+    // given another parent or freed while hidden must still paint and take
+    // the mouse where it stands, in the order it was brought to the front.
+    TPanel panel(nullptr), other(nullptr);
+    panel.SetBounds(0, 0, 400, 4000);
+    panel.SetColor(clWhite);
+    panel.SetBevelOuter(bvNone);
+    other.SetBounds(0, 0, 400, 400);
+    TSwatch back(nullptr, clBlue), front(nullptr, clRed);
+    back.SetBounds(0, 0, 50, 50);
+    front.SetBounds(0, 0, 50, 50);
+    back.SetParent(&panel);
+    front.SetParent(&panel);
+    std::vector<std::unique_ptr<TSwatch>> hidden;  // in front of both, all at one place
+    for (int i = 0; i < 3000; ++i) {
+        hidden.push_back(std::make_unique<TSwatch>(nullptr, clGreen));
+        hidden.back()->SetBounds(0, 0, 50, 50);
+        hidden.back()->Hide();
+        hidden.back()->SetParent(&panel);
+        hidden.back()->BringToFront();
+    }
+    EXPECT_EQ(panel.ControlAtPos(Point(5, 5)), &front);
+    // Hidden and shown again, the one behind stays behind.
+    back.Hide();
+    EXPECT_EQ(panel.ControlAtPos(Point(5, 5)), &front);
+    back.Show();
+    EXPECT_EQ(panel.ControlAtPos(Point(5, 5)), &front);
+    front.Hide();
+    EXPECT_EQ(panel.ControlAtPos(Point(5, 5)), &back);
+    // Moved far while hidden: found at its new place only.
+    front.SetBounds(100, 3000, 50, 50);
+    front.Show();
+    EXPECT_EQ(panel.ControlAtPos(Point(105, 3005)), &front);
+    EXPECT_EQ(panel.ControlAtPos(Point(5, 5)), &back);
+    TBitmap part(400, 100);
+    part.Canvas().SetWindowOrg(0, 2950);
+    panel.PaintTo(part.Canvas());
+    EXPECT_EQ(part.Pixel(110, 60), clRed);
+    // A hidden one shown among them comes in its own order: in front.
+    TSwatch &shown = *hidden[1234];
+    shown.Show();
+    EXPECT_EQ(panel.ControlAtPos(Point(5, 5)), &shown);
+    TBitmap top(100, 100);
+    panel.PaintTo(top.Canvas());
+    EXPECT_EQ(top.Pixel(5, 5), clGreen);
+    // Freed while hidden, or given to another parent and shown there.
+    hidden[17].reset();
+    hidden[18]->SetParent(&other);
+    hidden[18]->Show();
+    EXPECT_EQ(other.ControlAtPos(Point(5, 5)), hidden[18].get());
+    shown.Hide();
+    EXPECT_EQ(panel.ControlAtPos(Point(5, 5)), &back);
+    hidden.clear();
+    EXPECT_EQ(panel.ControlAtPos(Point(5, 5)), &back);
+    EXPECT_EQ(other.ControlAtPos(Point(5, 5)), nullptr);
+}
+
 namespace {
 
 // A scroll box over a column of `count` one-line edits, 30 pixels each, whose

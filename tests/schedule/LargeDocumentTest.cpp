@@ -331,3 +331,92 @@ TEST_F(LargeView, TabMovesThroughTheCaptionsDownToTheLastRow)
     SimulateKey(VK_TAB, ssShift);
     EXPECT_EQ(FocusedControl(), Row(kRows - 2).FMemo.get());
 }
+
+TEST_F(LargeView, LineBandsFollowTheirRowsAtOnceWhereverTheRowsAre)
+{
+    // Far below the view, with three lines.
+    TItem &far = Row(250);
+    form.SetLineCount(far, 3);
+    auto expectBandsOnRow = [](const TItem &row) {
+        const int height = (row.Height() + 1) / row.FLineCount;
+        for (int j = 0; j < row.FLineCount; ++j) {
+            const TShape &band = *row.FLines[static_cast<size_t>(j)];
+            EXPECT_EQ(band.Top(), row.Top() + j * height) << "line " << j;
+            EXPECT_EQ(band.Height(), height) << "line " << j;
+        }
+    };
+    expectBandsOnRow(far);
+    // A row near the top grows, as its splitter makes it: the rows below move
+    // down, their bands with them, before any redraw.
+    const int top = far.Top();
+    Row(10).FMemo->SetHeight(Row(10).Height() + 37);
+    ASSERT_EQ(far.Top(), top + 37);
+    expectBandsOnRow(far);
+    far.FMemo->SetHeight(far.Height() + 9);
+    expectBandsOnRow(far);
+    // A wider window gives every band the chart's width, near or far.
+    form.SetBounds(0, 0, 1100, 600);
+    form.RedrawChart();
+    EXPECT_EQ(far.FLines[2]->Width(), form.imgBase->Width());
+    EXPECT_EQ(Row(0).FLines[0]->Width(), form.imgBase->Width());
+    // Scrolled into view after a date step, its bars stand on those bands.
+    form.btnDayR->Click();
+    form.scb1->VertScrollBar().SetPosition(far.Top() - 40);
+    TChart &bar = *far.FCharts[0];
+    ASSERT_TRUE(bar.FBar->Visible());
+    EXPECT_EQ(bar.FBar->Top(), BarPlace(*far.FLines[0]).Top);
+    EXPECT_EQ(bar.FBar->Left(), std::max(-10, DateToPixel(PixelsPerDay, bar.FStartDate)));
+}
+
+TEST_F(LargeView, ADateStepLeavesOnlyTheRowsNearTheViewShownHoweverManyAScrollPlaced)
+{
+    // Down through the whole document a view at a time: every row's bars are placed.
+    TControlScrollBar &rows = form.scb1->VertScrollBar();
+    for (int position = 0; position < rows.MaxPosition(); position += form.scb1->ClientHeight())
+        rows.SetPosition(position);
+    rows.SetPosition(rows.MaxPosition());
+    ASSERT_TRUE(Row(0).FCharts[0]->FBar->Visible());
+    ASSERT_TRUE(Row(150).FCharts[0]->FBar->Visible());
+    rows.SetPosition(0);
+    SimulateClick(*Row(0).FMemo, TPoint{5, 5});
+    form.btnDayR->Click();
+    auto rowsShowingBars = [] {
+        std::vector<int> shown;
+        for (int r = 0; r < static_cast<int>(ItemList.size()); ++r)
+            for (const auto &chart : Row(r).FCharts)
+                if (chart->FBar->Visible()) {
+                    shown.push_back(r);
+                    break;
+                }
+        return shown;
+    };
+    std::vector<int> shown = rowsShowingBars();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_LT(shown.back(), 80) << "a row far below still shows its bars";
+    EXPECT_EQ(static_cast<int>(shown.size()), shown.back() + 1);
+    EXPECT_EQ(PlacedItems().size(), shown.size());
+    const TChart &first = *Row(0).FCharts[1];
+    EXPECT_EQ(first.FBar->Left(), DateToPixel(PixelsPerDay, first.FStartDate));
+
+    // The selected row far away is placed wherever it is; rows freed while
+    // shown leave no trace for the next step.
+    SelectedItem = &Row(200);
+    form.btnDayR->Click();
+    EXPECT_TRUE(Row(200).FCharts[0]->FBar->Visible());
+    EXPECT_EQ(Row(200).FCharts[0]->FBar->Left(), DateToPixel(PixelsPerDay, Row(200).FCharts[0]->FStartDate));
+    startup.services->answer = IDYES;
+    for (int i = 0; i < 3; ++i) {
+        SimulateClick(*Row(1).FMemo, TPoint{5, 5});
+        form.mitItemDelete->Click();
+    }
+    ASSERT_EQ(ItemList.size(), static_cast<size_t>(kRows - 3));
+    form.btnDayL->Click();
+    for (TItem *row : PlacedItems())
+        EXPECT_GE(form.IndexOfItem(row), 0);
+    shown = rowsShowingBars();
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_LT(shown.back(), 80);
+    form.FreeDocument();
+    EXPECT_TRUE(PlacedItems().empty());
+}

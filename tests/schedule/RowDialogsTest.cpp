@@ -21,10 +21,15 @@ void ClickControl(TControl *control)
 TEST(RowDialogs, HeightForAllRowsScalesByEachRowsLineCount)
 {
     TDialogFixture f;
-    f.main->AddItem();
-    f.main->AddItem();
+    for (int i = 0; i < 60; ++i)
+        f.main->AddItem();
     f.main->SetLineCount(*ItemList[1], 3);
     f.main->SelectItem(ItemList[0].get());
+    // The last row moves once, not once for every row above it (a document
+    // of 10,000 rows took minutes).
+    TItem &last = *ItemList.back();
+    int moves = 0;
+    last.FMemo->OnResize = [&moves](TObject *) { ++moves; };
     ShowItemHeightDialog(*f.main, [](TCustomForm &form) {
         auto &d = static_cast<TdlgItemHeight &>(form);
         EXPECT_EQ(d.speHeight->Value(), ItemList[0]->Height() / ItemList[0]->FLineCount);
@@ -37,6 +42,10 @@ TEST(RowDialogs, HeightForAllRowsScalesByEachRowsLineCount)
     EXPECT_EQ(ItemList[1]->Height(), 120);
     EXPECT_EQ(f.main->stb1->PanelText(1), "項目の高さ:40");
     EXPECT_TRUE(Modified);
+    EXPECT_LE(moves, 2);
+    EXPECT_EQ(last.Top(), ItemList[2]->Top() + static_cast<int>(ItemList.size() - 3) * 41);
+    EXPECT_EQ(last.FLines[0]->Top(), last.Top());
+    EXPECT_EQ(last.FLines[0]->Height(), 41);
 }
 
 TEST(RowDialogs, MovingToTheSamePositionGivesMinusOneButMarksTheDocument)
