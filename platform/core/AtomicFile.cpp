@@ -160,10 +160,11 @@ bool StillNamed(int fd, const std::string &name)
 // file it replaces from its flush on, so they tell nothing.
 bool IsOwnTemporaryFile(const struct stat &file) { return S_ISREG(file.st_mode) && file.st_uid == ::geteuid(); }
 
-// Calls `found` (folder, name, stat) for each plain file of the user's in
-// `folder` whose name `matches` and that no live writer holds: a writer keeps
-// its temporary file and the copy it keeps locked while it lives, so a save
-// going on beside this one keeps its files. The file is held meanwhile.
+// Calls `found` (the folder's descriptor, the name, its stat) for each plain
+// file of the user's in `folder` whose name `matches` and that no live writer
+// holds: a writer keeps its temporary file and the copy it keeps locked while
+// it lives, so a save going on beside this one keeps its files. The file is
+// held meanwhile.
 template <typename M, typename F>
 void ForEachUnheldFile(const std::string &folder, M &&matches, F &&found)
 {
