@@ -1,8 +1,8 @@
 #pragma once
 // A shown main window with a document of many rows, one two-day bar each (or
-// `bars`, three days apart),
-// started in a fresh folder with services that answer every question No:
-// for the benchmarks of input on the window, whose repaints are part of the measure.
+// `bars`, three days apart), started in a fresh folder with services that
+// answer every question No: for the benchmarks of input on the window, whose
+// repaints are part of the measure.
 #include "platform/core/DateTime.h"
 #include "platform/services/InputSimulation.h"
 #include "platform/core/Messages.h"

@@ -1203,7 +1203,7 @@ bool HoldsScheduleElement(const std::string &fileName)
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
         const int err = errno;
-        throw EFOpenError("ファイル \"" + fileName + "\" を開けません。" + std::strerror(err), err);
+        throw EFOpenError(CannotOpenFileText(fileName, err), err);
     }
     const std::string_view tag(kScheduleElement);
     std::string window;
@@ -1215,7 +1215,7 @@ bool HoldsScheduleElement(const std::string &fileName)
         window.erase(0, window.size() - std::min(window.size(), tag.size() - 1));
     }
     if (in.bad())
-        throw EReadError("ファイル \"" + fileName + "\" を読み込めません。");
+        throw EReadError(CannotReadFileText(fileName));
     return false;
 }
 

@@ -38,18 +38,6 @@ void Reached(TAtomicSaveStep step)
         hook(step);
 }
 
-// What a save says when it fails, in the program's words; the system's
-// reason follows as the system gives it.
-std::string CannotCreate(const std::string &path, int err)
-{
-    return "ファイル \"" + path + "\" を作成できません。" + std::strerror(err);
-}
-
-std::string CannotWrite(const std::string &path, int err)
-{
-    return "ファイル \"" + path + "\" に書き込みできません。" + std::strerror(err);
-}
-
 // The file a name stands for: a symbolic link is followed (a chain of them too)
 // so that the link stays and its target gets the new text.
 std::string LinkTarget(const std::string &path)
@@ -64,7 +52,7 @@ std::string LinkTarget(const std::string &path)
             return target;
         target = next.is_absolute() ? next.string() : (fs::path(target).parent_path() / next).string();
     }
-    throw EFCreateError(CannotCreate(path, ELOOP), ELOOP);
+    throw EFCreateError(CannotCreateFileText(path, ELOOP), ELOOP);
 }
 
 // A file that exists and has no write permission is refused: replacing it
@@ -75,7 +63,7 @@ void CheckWritable(const std::string &path, const std::string &shownName)
     if (::stat(path.c_str(), &st) != 0)
         return;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
-        throw EFCreateError(CannotCreate(shownName, EACCES), EACCES);
+        throw EFCreateError(CannotCreateFileText(shownName, EACCES), EACCES);
 }
 
 // A temporary file of "name" is ".<name>." with six letters or digits and
@@ -172,10 +160,11 @@ bool StillNamed(int fd, const std::string &name)
 // file it replaces from its flush on, so they tell nothing.
 bool IsOwnTemporaryFile(const struct stat &file) { return S_ISREG(file.st_mode) && file.st_uid == ::geteuid(); }
 
-// Calls `found` (folder, name, stat) for each plain file of the user's in
-// `folder` whose name `matches` and that no live writer holds: a writer keeps
-// its temporary file and the copy it keeps locked while it lives, so a save
-// going on beside this one keeps its files. The file is held meanwhile.
+// Calls `found` (the folder's descriptor, the name, its stat) for each plain
+// file of the user's in `folder` whose name `matches` and that no live writer
+// holds: a writer keeps its temporary file and the copy it keeps locked while
+// it lives, so a save going on beside this one keeps its files. The file is
+// held meanwhile.
 template <typename M, typename F>
 void ForEachUnheldFile(const std::string &folder, M &&matches, F &&found)
 {
@@ -519,7 +508,7 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string &shownPath) : path_(LinkT
             inPlace_ = true;
             return;
         }
-        throw EFCreateError(CannotCreate(path_, err), err);
+        throw EFCreateError(CannotCreateFileText(path_, err), err);
     }
 }
 
@@ -550,14 +539,14 @@ void TAtomicFileWriter::Write(std::string_view bytes)
         return;
     }
     if (fd_ < 0)
-        Fail(CannotWrite, EBADF);
+        Fail(CannotWriteFileText, EBADF);
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            Fail(CannotWrite, errno);
+            Fail(CannotWriteFileText, errno);
         }
         written += static_cast<size_t>(n);
     }
@@ -571,9 +560,9 @@ void TAtomicFileWriter::Restart()
         return;
     }
     if (fd_ < 0)
-        Fail(CannotWrite, EBADF);
+        Fail(CannotWriteFileText, EBADF);
     if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
-        Fail(CannotWrite, errno);
+        Fail(CannotWriteFileText, errno);
 }
 
 // The unnamed file, complete and on disk, gets a temporary name beside the
@@ -582,7 +571,7 @@ void TAtomicFileWriter::NameTemporaryFile()
 {
     const std::string prefix = folder_ + TemporaryPrefix(ExtractFileName(path_));
     if (const int err = LinkUnnamedFile(fd_, prefix, kTemporaryMark, temp_))
-        Fail(CannotCreate, err);
+        Fail(CannotCreateFileText, err);
 }
 
 void TAtomicFileWriter::Commit()
@@ -590,12 +579,12 @@ void TAtomicFileWriter::Commit()
     if (inPlace_)
         return CommitInPlace();
     if (fd_ < 0)
-        Fail(CannotWrite, EBADF);
+        Fail(CannotWriteFileText, EBADF);
     // Before the flush, so that the owner and the permissions are on disk
     // with the data.
     TakeOverOwnerAndMode(fd_, path_);
     if (const int err = SyncFile(fd_))
-        Fail(CannotWrite, err);
+        Fail(CannotWriteFileText, err);
     Reached(TAtomicSaveStep::Flushed);
     if (temp_.empty())
         NameTemporaryFile();
@@ -606,13 +595,13 @@ void TAtomicFileWriter::Commit()
         // replaced, though it may be written: the text goes into the file itself.
         if ((err == EPERM || err == EACCES) && WritableInPlace(path_))
             return CommitInPlaceInstead();
-        Fail(CannotCreate, err);
+        Fail(CannotCreateFileText, err);
     }
     temp_.clear();
     Reached(TAtomicSaveStep::Renamed);
     stamp_ = CloseAndStamp(fd_, path_);
     if (const int err = SyncFolder(folder_))
-        throw EFCreateError(CannotWrite(path_, err), err);
+        throw EFCreateError(CannotWriteFileText(path_, err), err);
     RemoveKeptCopiesOf(path_);
 }
 
@@ -620,7 +609,7 @@ void TAtomicFileWriter::CommitInPlaceInstead()
 {
     std::string text;
     if (!ReadWhole(fd_, text))
-        Fail(CannotWrite, errno);
+        Fail(CannotWriteFileText, errno);
     ::close(fd_);
     fd_ = -1;
     ::unlink(temp_.c_str());
@@ -636,7 +625,7 @@ void TAtomicFileWriter::CommitInPlace()
     std::string old;
     if (file.fd < 0 || !ReadWhole(file.fd, old)) {
         const int err = errno;
-        throw EFCreateError(CannotWrite(path_, err), err);
+        throw EFCreateError(CannotWriteFileText(path_, err), err);
     }
     std::string kept;
     // Held while the save goes on, so that no other save takes it for the
@@ -646,7 +635,7 @@ void TAtomicFileWriter::CommitInPlace()
     if (const int err = ReplaceContent(file.fd, text_)) {
         // The old bytes go back where they can; the kept copy stays either way.
         (void)ReplaceContent(file.fd, old);
-        throw EFWriteInPlaceError(CannotWrite(path_, err), err, kept);
+        throw EFWriteInPlaceError(CannotWriteFileText(path_, err), err, kept);
     }
     Reached(TAtomicSaveStep::WrittenInPlace);
     stamp_ = CloseAndStamp(file.fd, path_);

@@ -117,7 +117,7 @@ TFileStream::TFileStream(const std::string &path, unsigned mode) : path_(path)
         file_ = std::fopen(path.c_str(), "w+b");
         if (!file_) {
             const int err = errno;
-            throw EFCreateError("ファイル \"" + path + "\" を作成できません。" + std::strerror(err), err);
+            throw EFCreateError(CannotCreateFileText(path, err), err);
         }
         return;
     }
@@ -125,7 +125,7 @@ TFileStream::TFileStream(const std::string &path, unsigned mode) : path_(path)
     file_ = std::fopen(path.c_str(), how);
     if (!file_) {
         const int err = errno;
-        throw EFOpenError("ファイル \"" + path + "\" を開けません。" + std::strerror(err), err);
+        throw EFOpenError(CannotOpenFileText(path, err), err);
     }
 }
 
@@ -170,6 +170,6 @@ void TFileStream::Flush()
 {
     if (std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0) {
         const int err = errno;
-        throw EWriteError("ファイル \"" + path_ + "\" に書き込みできません。" + std::strerror(err), err);
+        throw EWriteError(CannotWriteFileText(path_, err), err);
     }
 }

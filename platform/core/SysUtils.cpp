@@ -702,12 +702,29 @@ void ReturnFreeMemory()
 #endif
 }
 
+std::string CannotOpenFileText(const std::string &path, int err)
+{
+    return "ファイル \"" + path + "\" を開けません。" + std::strerror(err);
+}
+
+std::string CannotCreateFileText(const std::string &path, int err)
+{
+    return "ファイル \"" + path + "\" を作成できません。" + std::strerror(err);
+}
+
+std::string CannotWriteFileText(const std::string &path, int err)
+{
+    return "ファイル \"" + path + "\" に書き込みできません。" + std::strerror(err);
+}
+
+std::string CannotReadFileText(const std::string &path) { return "ファイル \"" + path + "\" を読み込めません。"; }
+
 std::string ReadFileBytes(const std::string &path, TFileDigest *digest)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file) {
         const int err = errno;
-        throw EFOpenError("ファイル \"" + path + "\" を開けません。" + std::strerror(err), err);
+        throw EFOpenError(CannotOpenFileText(path, err), err);
     }
     std::string bytes;
     std::optional<TDigestBuilder> builder;
@@ -753,7 +770,7 @@ std::string ReadFileBytes(const std::string &path, TFileDigest *digest)
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed)
-        throw EReadError("ファイル \"" + path + "\" を読み込めません。");
+        throw EReadError(CannotReadFileText(path));
     if (digest)
         *digest = builder->Result();
     return bytes;

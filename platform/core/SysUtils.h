@@ -73,6 +73,14 @@ std::string GetTempPath();
 // Creates an empty, uniquely named file "<dir><prefix>XXXXXX.tmp" and returns its path.
 std::string GetTempFileName(const std::string &dir, const std::string &prefix);
 
+// What a failure on a file says, in the program's words: the file cannot be
+// opened, made, written or read; the system's reason for `err` (an errno
+// value) follows as the system gives it.
+std::string CannotOpenFileText(const std::string &path, int err);
+std::string CannotCreateFileText(const std::string &path, int err);
+std::string CannotWriteFileText(const std::string &path, int err);
+std::string CannotReadFileText(const std::string &path);
+
 // Reads a whole file; raises EFOpenError when it cannot be opened. With
 // `digest`, the digest of the bytes read is made as they come in.
 std::string ReadFileBytes(const std::string &path, TFileDigest *digest = nullptr);

@@ -131,7 +131,7 @@ TCustomForm *TScreen::ActiveForm() const
 namespace {
 
 // The forms in the order they were last made the active window, the latest
-// last (serial numbers; a form freed since is passed over).
+// last (serial numbers; a form leaves when it is freed).
 std::vector<std::uint64_t> &ActivationOrder()
 {
     static std::vector<std::uint64_t> order;
@@ -175,6 +175,7 @@ TCustomForm::~TCustomForm()
         Link()->Widget()->hide();
         ActivateFormBefore(*this);
     }
+    std::erase(ActivationOrder(), Serial());
 }
 
 void TCustomForm::Notification(TComponent *component, TOperation operation)

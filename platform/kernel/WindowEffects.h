@@ -46,7 +46,9 @@ bool GrabPointer(TWinControl &window);
 void ReleasePointer(TWinControl &window);
 // Whether the window still holds the pointer.
 bool HoldsPointer(const TWinControl &window);
-// Delivers a press that was held back to the control under the screen point,
-// which keeps the mouse until the buttons are up; false when none of the
-// program's windows is there.
+// Delivers a press that was held back to the window under the screen point as
+// the window system gives a press, so that whatever is there takes it as its
+// own (a control, a text field, the menu bar); a press whose release has
+// already come is followed by its release. False when none of the program's
+// windows is there.
 bool DeliverMousePressAt(TPoint screen, unsigned msg, WPARAM keys);

@@ -461,15 +461,24 @@ long long BytesReadSoFar()
     return -1;
 }
 
+// A saved document of one row whose caption is four million letters: its
+// path; its bytes go to `bytes`.
+std::string SaveLargeDocument(TCommandFixture &f, std::string &bytes)
+{
+    const std::string path = f.SavedDocument("large.xml", 1);
+    bytes = ReadBytes(path);
+    bytes.insert(bytes.find("</item>"), "<text>" + std::string(4000000, 'a') + "</text>\r\n");
+    testing_support::WriteBytes(path, bytes);
+    return path;
+}
+
 } // namespace
 
 TEST(FileCommands, OpeningADocumentReadsItsBytesOnce)
 {
     TCommandFixture f;
-    const std::string path = f.SavedDocument("large.xml", 1);
-    std::string bytes = ReadBytes(path);
-    bytes.insert(bytes.find("</item>"), "<text>" + std::string(4000000, 'a') + "</text>\r\n");
-    testing_support::WriteBytes(path, bytes);
+    std::string bytes;
+    const std::string path = SaveLargeDocument(f, bytes);
     f.form->mitNewClick();
     ASSERT_GE(BytesReadSoFar(), 0) << "the system does not count the bytes read";
     auto bytesReadBy = [](const std::function<void()> &open) {
@@ -492,10 +501,8 @@ TEST(FileCommands, OpeningADocumentReadsItsBytesOnce)
 TEST(FileCommands, ASaveReadsTheFileItReplacesOnce)
 {
     TCommandFixture f;
-    const std::string path = f.SavedDocument("large.xml", 1);
-    std::string bytes = ReadBytes(path);
-    bytes.insert(bytes.find("</item>"), "<text>" + std::string(4000000, 'a') + "</text>\r\n");
-    testing_support::WriteBytes(path, bytes);
+    std::string bytes;
+    const std::string path = SaveLargeDocument(f, bytes);
     f.form->fnk1Select(path);
     ASSERT_GE(BytesReadSoFar(), 0) << "the system does not count the bytes read";
     for (int save = 0; save < 2; ++save) {

@@ -22,15 +22,10 @@ missing.
 """
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "atspi"))
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from toolbar_tree import start_x_server  # noqa: E402
-from toolbar_drag_out import find_window, run, screen_rect, wait_for_window_manager  # noqa: E402
+from x_session import NotStarted, drag, find_window, program_under, run, screen_rect
 
 SKIP = 77
 HANDLES = {"File": (5, 36), "Edit": (205, 36)}  # in the dock host's window
@@ -65,25 +60,11 @@ def state(env, window):
     return name, "IsViewable" in run(env, "xwininfo", "-id", window)
 
 
-def drag_out(env, start, end):
-    """Drags from start to end in a few steps, each given time to arrive."""
-    run(env, "xdotool", "mousemove", str(start[0]), str(start[1]))
-    time.sleep(0.15)
-    run(env, "xdotool", "mousedown", "1")
-    time.sleep(0.15)
-    for i in range(1, 9):
-        run(env, "xdotool", "mousemove", str(start[0] + (end[0] - start[0]) * i // 8),
-            str(start[1] + (end[1] - start[1]) * i // 8))
-        time.sleep(0.04)
-    time.sleep(0.15)
-    run(env, "xdotool", "mouseup", "1")
-
-
 def float_toolbars(env, window):
     left, top, width, height = screen_rect(env, window)
     frames = {}
     for i, (name, handle) in enumerate(HANDLES.items()):
-        drag_out(env, (left + handle[0], top + handle[1]), (left + 100 + 250 * i, top + height + 200))
+        drag(env, (left + handle[0], top + handle[1]), (left + 100 + 250 * i, top + height + 200))
         frame = find_window(env, name, 5)
         if not frame:
             print("the %s toolbar did not float" % name)
@@ -122,31 +103,12 @@ def check(env, manager):
 
 def run_under(program, manager):
     """True when the check passes, False when it fails, None when it could not run."""
-    server, display = start_x_server()
-    if not server:
-        print("no X server")
-        return None
-    home = tempfile.mkdtemp(prefix="minimise-restore-")
-    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_CACHE_HOME=os.path.join(home, ".cache"), QT_QPA_PLATFORM="xcb")
-    wm = child = None
     try:
-        wm = subprocess.Popen(MANAGERS[manager], env=env, cwd=home,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_for_window_manager(env):
-            print("%s did not start" % manager)
-            return None
-        log = open(os.path.join(home, "program.log"), "wb")
-        child = subprocess.Popen([program], env=env, cwd=home, stdout=log, stderr=subprocess.STDOUT)
-        return check(env, manager)
-    finally:
-        for process in (child, wm):
-            if process:
-                process.kill()
-                process.wait()
-        server.kill()
-        server.wait()
-        shutil.rmtree(home, ignore_errors=True)
+        with program_under(program, MANAGERS[manager], "minimise-restore-") as env:
+            return check(env, manager)
+    except NotStarted as reason:
+        print("%s: %s" % (manager, reason))
+        return None
 
 
 def main():
