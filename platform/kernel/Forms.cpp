@@ -131,11 +131,12 @@ TCustomForm *TScreen::ActiveForm() const
 namespace {
 
 // The forms in the order they were last made the active window, the latest
-// last (serial numbers; a form leaves when it is freed).
+// last (serial numbers; a form leaves when it is freed). Never freed itself:
+// the application frees its forms at exit, after statics made later than it.
 std::vector<std::uint64_t> &ActivationOrder()
 {
-    static std::vector<std::uint64_t> order;
-    return order;
+    static auto *order = new std::vector<std::uint64_t>;
+    return *order;
 }
 
 // The active window `gone` has been hidden: the form active before it that
