@@ -170,6 +170,9 @@ public:
         if (release_)
             ReleaseBefore(lines_.empty() ? start_ : std::min<size_t>(lines_.front().offset, start_));
     }
+    // Whether the document's closing "</schedule>" has been cut, wherever it
+    // stands: a document whose bytes end before it was cut short.
+    bool Closed() const { return closed_; }
     // The line of the file (from 1) where a line of the list starts.
     int FileLine(size_t index) const
     {
@@ -216,8 +219,26 @@ private:
     struct TLine {
         std::uint32_t offset, length;
     };
+    // "</schedule>", blanks inside the brackets aside.
+    static bool IsScheduleEnd(std::string_view line)
+    {
+        static constexpr std::string_view end = "</schedule>";
+        if (line.size() < end.size() || line[0] != '<' || line[1] != '/' || line.back() != '>')
+            return false;
+        size_t k = 0;
+        for (char c : line) {
+            if (c == ' ')
+                continue;
+            if (k == end.size() || c != end[k])
+                return false;
+            ++k;
+        }
+        return k == end.size();
+    }
     void Add(std::string_view line)
     {
+        if (!closed_ && IsScheduleEnd(line))
+            closed_ = true;
         lines_.push_back(TLine{static_cast<std::uint32_t>(line.data() - bytes_.data()),
                                static_cast<std::uint32_t>(line.size())});
     }
@@ -344,6 +365,7 @@ private:
     std::string_view before_, current_;
     bool haveCurrent_ = false, currentBreaks_ = false, beforeBreaks_ = false;
     bool done_ = false;
+    bool closed_ = false;
 };
 
 // Whether `text` holds `word`, ASCII letters compared without regard to case.
@@ -441,6 +463,8 @@ public:
                 ++i_;
             }
         }
+        if (!lines_.Closed())
+            FailCutShort();
         Migrate();
         doc_.Complete = true;
     }
@@ -459,6 +483,16 @@ private:
         if (lines_.Has(i_))
             ++i_;
         return range;
+    }
+
+    // The bytes ended before the document was closed (a copy, a download or
+    // a save of another program that stopped): what was read is never taken
+    // for the whole document.
+    [[noreturn]] void FailCutShort() const
+    {
+        const std::string where = i_ > 0 ? IntToStr(lines_.FileLine(i_ - 1)) + " 行目で" : "";
+        throw EConvertError("ファイルが" + where + "途切れていて、最後の </schedule> がありません。"
+                            "コピーや保存が途中で止まったおそれがあるため、開きません（ファイルは変更していません）。");
     }
 
     [[noreturn]] void Fail(size_t index, const char *what) const

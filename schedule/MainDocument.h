@@ -93,8 +93,10 @@ void FitDocumentStartDate(TDocumentValues &doc);
 
 // Reads the bytes of a document file into `doc`. Bytes without "<schedule>"
 // raise EConvertError before anything is read. Raises EConvertError naming
-// the file line and the value when a value cannot be read; what was read until
-// then stays in `doc` (Complete stays false). The migrations for files of
+// the file line and the value when a value cannot be read, and naming the
+// line where the bytes end when they end before the closing "</schedule>" (a
+// file cut short); what was read until then stays in `doc` (Complete stays
+// false). The migrations for files of
 // older versions are applied to the values once the whole file is read.
 void ParseScheduleDocument(std::string_view bytes, TDocumentValues &doc);
 

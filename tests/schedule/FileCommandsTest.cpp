@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -405,6 +406,100 @@ TEST(FileCommands, StartUpWithADamagedRecentFileSavesTheNewDocumentUnderANewName
     EXPECT_EQ(ReadBytes(path), damaged);
     EXPECT_EQ(f.form->fnk1->Entry(0), fresh);
     EXPECT_EQ(f.form->fnk1->Entry(1), path);
+}
+
+namespace {
+
+// The file line (from 1) where the last text of `bytes` stands.
+int LastTextLine(const std::string &bytes)
+{
+    const size_t last = bytes.find_last_not_of("\r\n ");
+    return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(last), '\n'));
+}
+
+} // namespace
+
+// A document whose bytes end before its closing tag (a copy or a save that
+// stopped) is never taken for the whole plan: 開く, 開き直す and the start-up
+// refuse it, naming the line where it ends, and no save the person did not
+// choose writes over it. Its end after the closing tag is no fault.
+TEST(FileCommands, ADocumentCutShortIsRefusedWhereverItIsOpenedAndNeverSavedOver)
+{
+    TCommandFixture f;
+    const std::string mine = f.SavedDocument("mine.xml", 2);
+    f.form->FreeDocument();
+    f.form->NewDocument();
+    for (int r = 0; r < 4; ++r) {
+        f.form->AddItem();
+        ItemList.back()->FMemo->SetText("工程" + std::to_string(r));
+    }
+    const std::string whole = f.dir.File("whole.xml");
+    ASSERT_TRUE(WriteXmlFile(*f.form, whole));
+    const std::string bytes = ReadBytes(whole);
+    ASSERT_EQ(bytes.substr(bytes.size() - 13), "</schedule>\r\n");
+    const size_t secondRowEnd = bytes.find("</item>", bytes.find("</item>") + 1) + 9;
+    const size_t insideThirdRow = bytes.find("<chartcnt>", secondRowEnd) + 4;
+    const std::vector<std::pair<std::string, std::string>> cuts = {
+        {"between-rows.xml", bytes.substr(0, secondRowEnd)},
+        {"inside-a-row.xml", bytes.substr(0, insideThirdRow)},
+        {"in-the-closing-tag.xml", bytes.substr(0, bytes.size() - 6)},
+    };
+    f.services->answers = {IDNO};
+    f.form->fnk1Select(mine);
+    f.form->AddItem();
+    for (const auto &[file, cut] : cuts) {
+        const std::string path = f.dir.File(file);
+        testing_support::WriteBytes(path, cut);
+        const std::string line = std::to_string(LastTextLine(cut)) + " 行目";
+        f.services->messages.clear();
+        f.services->answers = {IDNO};
+        f.services->fileAnswers.push_back(TFileDialogAnswer{path, 1});
+        f.form->mitOpenClick();
+        ASSERT_EQ(f.services->messages.size(), 2u) << file;
+        const std::string told = f.services->messages[1].text;
+        EXPECT_NE(told.find(path), std::string::npos) << told;
+        EXPECT_NE(told.find(line), std::string::npos) << told;
+        EXPECT_NE(told.find("</schedule>"), std::string::npos) << told;
+        f.services->answers = {IDNO};
+        f.form->fnk1Select(path);
+        ASSERT_EQ(f.services->messages.size(), 4u) << file;
+        EXPECT_EQ(f.services->messages[3].text, told);
+        // The document and its name stay; a save writes them where they were.
+        EXPECT_EQ(ItemList.size(), 3u);
+        EXPECT_EQ(f.form->FFileName, mine);
+        EXPECT_TRUE(Modified);
+        EXPECT_EQ(ReadBytes(path), cut);
+
+        // At start-up the cut file gives way to a new document under a new
+        // name, which a save asks for; the cut file stays as it was.
+        f.form.reset();
+        f.services->messages.clear();
+        f.form = std::make_unique<TfrmMain>(nullptr, path, false);
+        ASSERT_EQ(f.services->messages.size(), 1u) << file;
+        EXPECT_EQ(f.services->messages[0].text, told);
+        EXPECT_TRUE(ItemList.empty());
+        EXPECT_FALSE(f.form->FHasFile);
+        f.form->AddItem();
+        f.services->fileAnswers.clear();
+        EXPECT_FALSE(f.form->mitSaveClick());
+        EXPECT_NE(f.services->fileRequests.back().fileName, file);
+        EXPECT_EQ(ReadBytes(path), cut);
+        f.services->answers = {IDNO};
+        f.form->fnk1Select(mine);
+        f.form->AddItem();
+    }
+
+    // Blank lines after the closing tag, or no line end after it, are no fault.
+    for (const std::string &end : {std::string("</schedule>"), std::string("</schedule>\r\n\r\n  \r\n")}) {
+        testing_support::WriteBytes(whole, bytes.substr(0, bytes.size() - 13) + end);
+        f.services->messages.clear();
+        f.services->answers = {IDNO};
+        f.form->fnk1Select(whole);
+        EXPECT_TRUE(f.services->messages.size() <= 1u);
+        ASSERT_EQ(ItemList.size(), 4u);
+        EXPECT_EQ(ItemList[3]->FMemo->Text(), "工程3");
+        EXPECT_EQ(f.form->FFileName, whole);
+    }
 }
 
 TEST(FileCommands, AStartDateWhoseDaysWouldPassEitherEndIsMovedToTheNearestThatFitsWhenOpened)

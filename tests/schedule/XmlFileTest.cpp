@@ -992,7 +992,8 @@ TEST(XmlFile, BlankLinesBetweenElementsAreDropped)
 {
     TDocumentValues doc;
     ParseScheduleDocument("<schedule>\r\n\r\n   \r\n<title>\r\n  a  \r\n</title>\r\n<itemlist>\r\n  <item>\r\n"
-                          "  <text>x\r\n\r\ny</text>  \r\n  <height>\r\n 40\r\n</height>\r\n</item>\r\n</itemlist>",
+                          "  <text>x\r\n\r\ny</text>  \r\n  <height>\r\n 40\r\n</height>\r\n</item>\r\n</itemlist>\r\n"
+                          "  </schedule>  \r\n\r\n",
                           doc);
     EXPECT_EQ(doc.Title.value(), "  a  ");
     ASSERT_EQ(doc.Rows.size(), 1u);
