@@ -3,7 +3,8 @@
 // never crash or hang; the start date it gives always shows dates only, and
 // every date it gives is one the file can hold again. A document that reads
 // is then opened in the main window, saved (in code page 932 or UTF-8) and
-// read again: whatever reads, once written, reads again.
+// read again: whatever reads, once written, reads again, its bars where the
+// window showed them.
 #include "platform/core/Exceptions.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
@@ -168,5 +169,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     }
     CheckDates(again);
+    // The bars open again as the window showed them.
+    if (again.Rows.size() != ItemList.size())
+        __builtin_trap();
+    for (size_t r = 0; r < ItemList.size(); ++r) {
+        const auto &shown = ItemList[r]->FCharts;
+        const auto &read = again.Rows[r].Charts;
+        if (read.size() != shown.size())
+            __builtin_trap();
+        for (size_t k = 0; k < shown.size(); ++k)
+            if (FormatDocumentDate(read[k].StartDate, true) != FormatDocumentDate(shown[k]->FStartDate, true)
+                || FormatDocumentDate(read[k].EndDate, true) != FormatDocumentDate(shown[k]->FEndDate, true))
+                __builtin_trap();
+    }
     return 0;
 }

@@ -984,6 +984,7 @@ TSpan SpanEndingAt(TDateTime end, long double duration)
 // the calendar stops against its last day with its length, as a moved bar does.
 void PlaceSpanInCalendar(TChart &c)
 {
+    c.FDuration = std::fabs(c.FDuration);
     const TDateTime end = static_cast<TDateTime>(c.FStartDate + c.FDuration);
     if (HeldToCalendar(end) == end) {
         c.FEndDate = end;
@@ -1135,10 +1136,12 @@ void TfrmMain::AutoMoveCharts(int rowIndex, int line, bool endStretched)
                      [](const auto &a, const auto &b) { return CompareChartStart(a->FStartDate, b->FStartDate) < 0; });
     if (SelectedChart)
         SelectedChart->FStartDate += 0.001;
+    // A bar pushed keeps its length; one whose end came before its start
+    // goes as far after it, as the reader takes such a bar.
     std::vector<TSpan> spans;
     spans.reserve(charts.size());
     for (const auto &c : charts)
-        spans.push_back({c->FStartDate, c->FEndDate, c->FDuration});
+        spans.push_back({c->FStartDate, c->FEndDate, std::fabs(c->FDuration)});
     const std::vector<TPush> pushes = PushOverlaps(charts, line, spans);
     const bool pastTheEnd = std::any_of(pushes.begin(), pushes.end(), [](const TPush &push) {
         return HeldToCalendar(push.span.end) != push.span.end;
@@ -1148,6 +1151,7 @@ void TfrmMain::AutoMoveCharts(int rowIndex, int line, bool endStretched)
             TChart &b = *charts[push.index];
             b.FStartDate = push.span.start;
             b.FEndDate = push.span.end;
+            b.FDuration = push.span.duration;
             ChartHintText(b);
             ShowMovedBar(b);
         }

@@ -817,6 +817,7 @@ private:
 
     void ReadChart(TChartValues &c)
     {
+        bool endRead = false;
         ++i_;
         Walk("</chart>", [&](std::string_view line) {
             if (Same(line, "<text>")) {
@@ -834,7 +835,7 @@ private:
             } else if (Same(line, "<enddate>")) {
                 EachValue(Values(line), [&](size_t k) {
                     c.EndDate = Date(k);
-                    ApplyDurationRule(c);
+                    endRead = true;
                 });
             } else if (Same(line, "<line>")) {
                 SetInt(Values(line), c.Line);
@@ -867,6 +868,10 @@ private:
             }
             return true;
         });
+        // Once the bar's dates are both read, whichever the file gives first:
+        // an end read before the start would measure the bar from no start.
+        if (endRead)
+            ApplyDurationRule(c);
     }
 
     void ReadEvent(TEvent &e)
@@ -1369,9 +1374,15 @@ void BuildRow(TfrmMain &form, TRowValues &values)
             c.FBar->SetAlignment(*a);
         ApplyFont(c.FBar->Font(), v.Font);
         c.FStartDate = v.StartDate;
-        c.FEndDate = v.EndDate;
-        if (v.Duration)
+        if (v.Duration) {
+            c.FEndDate = v.EndDate;
             c.FDuration = *v.Duration;
+        } else {
+            // A bar stored without an end lasts a new bar's length (an end
+            // left before its start would be saved as a date it never showed).
+            c.FEndDate = HeldEnd(c.FStartDate, static_cast<TDateTime>(c.FStartDate + c.FDuration));
+            c.FDuration = static_cast<long double>(c.FEndDate) - c.FStartDate;
+        }
         c.FLine = v.Line;
         c.FYotei = v.Yotei;
         c.FJisseki = v.Jisseki;

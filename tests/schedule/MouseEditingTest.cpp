@@ -310,6 +310,85 @@ TEST_F(MouseEditing, BarsPushedAgainstTheCalendarsEndKeepTheirLengths)
                                                                    {last - 3, last}}));
 }
 
+// A bar stored with its end before its start takes its length after the
+// start, whichever date the file gives first (or with no end at all, a new
+// bar's length); pushed against 9999/12/31 it stays in the calendar with that
+// length, and what was shown is what the saved document opens with.
+TEST_F(MouseEditing, ABarStoredEndBeforeStartIsPushedWithinTheCalendar)
+{
+    ASSERT_TRUE(AutoMove);
+    const TDateTime last = LastDate;  // 9999/12/31
+    auto chart = [](const std::string &text, const std::string &dates) {
+        return "<chart>\r\n<text>" + text + "</text>\r\n" + dates + "<line>0</line>\r\n</chart>\r\n";
+    };
+    auto dates = [](const char *start, const char *end) {
+        return std::string("<startdate>") + start + "</startdate>\r\n<enddate>" + end + "</enddate>\r\n";
+    };
+    const std::vector<std::string> stored = {
+        dates("9999/12/30", "9999/12/28"),
+        "<enddate>9999/12/28</enddate>\r\n<startdate>9999/12/30</startdate>\r\n",
+        "<startdate>9999/12/30</startdate>\r\n",
+    };
+    const std::string path = startup.dir.File("end.xml");
+    for (const std::string &third : stored) {
+        SCOPED_TRACE(third);
+        WriteFileAtomically(path, "<?xml version=\"1.0\" encoding=\"Shift_JIS\" standalone=\"yes\" ?>\r\n"
+                                  "<schedule>\r\n<version>1.18</version>\r\n<startdate>9999/12/18</startdate>\r\n"
+                                  "<calendarindex>1</calendarindex>\r\n<itemlist>\r\n<item>\r\n<chartlist>\r\n"
+                                      + chart("a", dates("9999/12/26", "9999/12/29")) + chart("c", dates("9999/12/29", "9999/12/31"))
+                                      + chart("b", third) + "</chartlist>\r\n</item>\r\n</itemlist>\r\n</schedule>\r\n");
+        form.FreeDocument();
+        form.NewDocument();
+        ReadXmlFile(form, path);
+        ASSERT_EQ(ItemList.size(), 1u);
+        ASSERT_EQ(ItemList[0]->FCharts.size(), 3u);
+        TChart &b = *ItemList[0]->FCharts[2];
+        EXPECT_EQ(b.FStartDate, last - 1);
+        EXPECT_EQ(b.FEndDate, last);
+        EXPECT_EQ(b.FDuration, 1);
+
+        // a moved to start on 9999/12/28 would push c and b past the end: the
+        // chain gives way backwards, each bar with its length.
+        TChart &a = *ItemList[0]->FCharts[0];
+        Drag(a, 20, 20 + 2 * Day());
+        std::vector<std::pair<TDateTime, TDateTime>> shown;
+        for (const auto &bar : ItemList[0]->FCharts)
+            shown.emplace_back(bar->FStartDate, bar->FEndDate);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, (std::vector<std::pair<TDateTime, TDateTime>>{{last - 6, last - 3}, {last - 3, last - 1}, {last - 1, last}}));
+        ASSERT_TRUE(WriteXmlFile(form, path));
+        form.FreeDocument();
+        form.NewDocument();
+        ReadXmlFile(form, path);
+        std::vector<std::pair<TDateTime, TDateTime>> reopened;
+        for (const auto &bar : ItemList[0]->FCharts) {
+            reopened.emplace_back(bar->FStartDate, bar->FEndDate);
+            EXPECT_EQ(bar->FDuration, bar->FEndDate - bar->FStartDate);
+        }
+        std::sort(reopened.begin(), reopened.end());
+        EXPECT_EQ(reopened, shown);
+    }
+
+    // A bar whose length was kept negative is pushed by its length all the same.
+    form.FreeDocument();
+    form.NewDocument();
+    form.AddItem();
+    StartDate = form.FDocStartDate = LastFittingStart(DaysShown);
+    form.RedrawChart();
+    TChart &a = AddTestBar(*ItemList[0], last - 5, last - 2);
+    AddTestBar(*ItemList[0], last - 2, last);
+    AddTestBar(*ItemList[0], last - 1, last - 3);
+    form.RedrawChart();
+    Drag(a, 20, 20 + 2 * Day());
+    for (const auto &bar : ItemList[0]->FCharts) {
+        EXPECT_EQ(HeldToCalendar(bar->FStartDate), bar->FStartDate);
+        EXPECT_LE(bar->FEndDate, last);
+        EXPECT_GE(bar->FEndDate, bar->FStartDate);
+    }
+    EXPECT_EQ(ItemList[0]->FCharts.back()->FEndDate, last);
+    EXPECT_EQ(ItemList[0]->FCharts.back()->FDuration, 2);
+}
+
 TEST_F(MouseEditing, PutChartModeAddsExactlyOneBarAndEscEndsTheModes)
 {
     Put(0, 2);
