@@ -490,7 +490,7 @@ private:
     // for the whole document.
     [[noreturn]] void FailCutShort() const
     {
-        const std::string where = i_ > 0 ? IntToStr(lines_.FileLine(i_ - 1)) + " 行目で" : "";
+        const std::string where = i_ > 0 ? " " + IntToStr(lines_.FileLine(i_ - 1)) + " 行目で" : "";
         throw EConvertError("ファイルが" + where + "途切れていて、最後の </schedule> がありません。"
                             "コピーや保存が途中で止まったおそれがあるため、開きません（ファイルは変更していません）。");
     }
