@@ -152,6 +152,44 @@ TCustomForm *FormOf(TControl *control)
     return nullptr;
 }
 
+// The control that now has the keyboard, or will have it once its window is
+// active, is the one its form gives the keyboard back to.
+void NoteActiveControlOfForm(TWinControl &control)
+{
+    if (TCustomForm *form = FormOf(&control); form && form != &control)
+        form->NoteActiveControl(control);
+}
+
+// A press of the person's in a window that is not active yet. The toolkit has
+// given the click focus before this is told of the press: to the pressed
+// widget or the first parent of it that takes a click, and, the window being
+// inactive, only as the window's focus child, with no FocusIn. The window
+// system may deliver the window's activation after the press (with no window
+// manager the click is what activates the window); the form remembers the
+// control the click chose, so that the activation leaves the keyboard there
+// instead of giving it back to the control the form remembered before. A
+// press on a part that takes no focus changes nothing.
+void NoteClickFocusOfInactiveWindow(QWidget *pressed)
+{
+    QWidget *window = pressed->window();
+    if (QApplication::activeWindow() == window)
+        return; // the FocusIn the click gave has told the form
+    for (QWidget *w = pressed; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        QWidget *taker = w;
+        while (taker->focusProxy())
+            taker = taker->focusProxy();
+        if (!w->isEnabled() || !(w->focusPolicy() & Qt::ClickFocus) || !(taker->focusPolicy() & Qt::ClickFocus))
+            continue;
+        if (window->focusWidget() != taker)
+            return;
+        while (taker && !TWidgetLink::ControlOf(taker))
+            taker = taker->parentWidget();
+        if (taker)
+            NoteActiveControlOfForm(*TWidgetLink::ControlOf(taker));
+        return;
+    }
+}
+
 // A press on a control that takes the focus, in a tool window that is not the
 // active window, makes that window active (as the window system does for a
 // plain window), so that what the person types next reaches the control.
@@ -242,6 +280,8 @@ public:
             altAlone_ = false;
             if (watched->isWidgetType()) {
                 auto *pressed = static_cast<QWidget *>(watched);
+                if (event->spontaneous())
+                    NoteClickFocusOfInactiveWindow(pressed);
                 ActivateToolWindowForFocus(pressed);
                 // A press anywhere but on the menus ends the menu bar's
                 // keyboard mode, also on a part that takes no focus.
@@ -1285,8 +1325,7 @@ void TWinControl::SetFocus()
     HandleNeeded();
     // In a window that is not active this only chooses the control that
     // gets the keyboard when it is.
-    if (TCustomForm *form = FormOf(this); form && form != this)
-        form->NoteActiveControl(*this);
+    NoteActiveControlOfForm(*this);
     link_->Widget()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1736,8 +1775,7 @@ bool TWidgetLink::FilterEvent(QObject *watched, QEvent *event)
         return source == widget_ && AnswerInputMethodQuery(watched, event);
     case QEvent::FocusIn:
         if (source == widget_) {
-            if (TCustomForm *form = FormOf(control_); form && form != control_)
-                form->NoteActiveControl(*control_);
+            NoteActiveControlOfForm(*control_);
             if (TakesFocusBack(*control_))
                 return false;
             // Scrolling parents bring the focused control into view.

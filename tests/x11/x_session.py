@@ -1,6 +1,6 @@
 """What the real-X checks share: a program of ours started under a window
-manager on an X server of its own, in a fresh home, and the pointer and
-window look-ups they drive it with (xdotool, xwininfo, xprop)."""
+manager, or with none, on an X server of its own, in a fresh home, and the
+pointer and window look-ups they drive it with (xdotool, xwininfo, xprop)."""
 import contextlib
 import os
 import re
@@ -69,10 +69,11 @@ def drag(env, start, *points):
 
 @contextlib.contextmanager
 def program_under(program, manager, prefix):
-    """Starts an X server of its own, the window manager (its command line)
-    and the program in a fresh home named from `prefix`; gives the
-    environment that reaches them. Raises NotStarted when the server or the
-    window manager does not come up. All it started goes at the end."""
+    """Starts an X server of its own, the window manager (its command line;
+    None for a bare server with no window manager at all) and the program in
+    a fresh home named from `prefix`; gives the environment that reaches
+    them. Raises NotStarted when the server or the window manager does not
+    come up. All it started goes at the end."""
     server, display = start_x_server()
     if not server:
         raise NotStarted("no X server")
@@ -81,10 +82,11 @@ def program_under(program, manager, prefix):
                XDG_CACHE_HOME=os.path.join(home, ".cache"), QT_QPA_PLATFORM="xcb")
     processes = []
     try:
-        processes.append(subprocess.Popen(manager, env=env, cwd=home,
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        if not wait_for_window_manager(env):
-            raise NotStarted("%s did not start" % manager[0])
+        if manager:
+            processes.append(subprocess.Popen(manager, env=env, cwd=home,
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            if not wait_for_window_manager(env):
+                raise NotStarted("%s did not start" % manager[0])
         with open(os.path.join(home, "program.log"), "wb") as log:
             processes.insert(0, subprocess.Popen([program], env=env, cwd=home, stdout=log, stderr=subprocess.STDOUT))
         yield env
