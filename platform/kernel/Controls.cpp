@@ -1012,13 +1012,27 @@ void TWinControl::SetChildWindowsOnDemand(bool onDemand)
     UpdateChildWindows();
 }
 
+namespace {
+
+// The part of a control's client area it shows. A form's client area lies
+// within its size, which is known at once, where the height of the client
+// area under its menu bar is the toolkit's to work out at every call.
+TRect ShownArea(const TWinControl &control)
+{
+    if (!control.Parent() && dynamic_cast<const TCustomForm *>(&control))
+        return TRect{0, 0, control.Width(), control.Height()};
+    return control.ViewRect();
+}
+
+} // namespace
+
 TRect TWinControl::SeenRect() const
 {
     // Walks up with the rectangle in the coordinates each control places its
     // children in: a scrolling control's children sit in its scrolled area,
     // of which it shows its view. A window of its own shows all it holds,
     // wherever its parent is.
-    TRect seen = ViewRect();
+    TRect seen = ShownArea(*this);
     int dx = 0, dy = 0;  // from this control's coordinates to the current ones
     const TWinControl *at = this;
     for (const TWinControl *p = Parent(); p; at = p, p = p->Parent()) {
@@ -1029,7 +1043,7 @@ TRect TWinControl::SeenRect() const
         OffsetRect(seen, x, y);
         dx += x;
         dy += y;
-        if (!IntersectRect(seen, seen, p->ViewRect()))
+        if (!IntersectRect(seen, seen, ShownArea(*p)))
             return TRect{0, 0, 0, 0};
     }
     OffsetRect(seen, -dx, -dy);
@@ -1492,11 +1506,13 @@ void TWinControl::UpdateSeenPart(const TRect &rect)
     // Only the part that can be seen is asked for: the toolkit keeps what
     // waits to be painted as a union of rectangles that costs more with each
     // one added, and the thousands of rows below one inserted move out of
-    // sight. What comes into sight later is painted as it comes.
+    // sight. What comes into sight later is painted as it comes. A window
+    // not shown (a document being read) paints nothing.
+    QWidget *client = link_->Client();
     TRect part;
-    if (!IntersectRect(part, rect, SeenRect()))
+    if (!client->isVisible() || !client->updatesEnabled() || !IntersectRect(part, rect, SeenRect()))
         return;
-    link_->Client()->update(QRect(part.Left, part.Top, part.Width(), part.Height()));
+    client->update(QRect(part.Left, part.Top, part.Width(), part.Height()));
 }
 
 void TWinControl::AskForPendingPaints()
