@@ -1,7 +1,8 @@
 // Large documents in a shown window (offscreen): opening up to the first paint,
-// the peak memory, one date step, one full redraw, one drag step and the start
-// of a toolbar drag, for 1,000 and 10,000 rows of ten bars and two events each. Each step includes the
-// repaint it causes. Every figure should grow no faster than the row count.
+// the peak memory, one date step, one full redraw, one drag step, the start
+// of a toolbar drag, and a row inserted, deleted, moved or made higher, for
+// 1,000 and 10,000 rows of ten bars and two events each. Each step includes
+// the repaint it causes. Every figure should grow no faster than the row count.
 #include "bench/MemoryUse.h"
 #include "bench/ShownDocument.h"
 #include "platform/kernel/Application.h"
@@ -11,6 +12,8 @@
 #include "platform/core/Messages.h"
 #include "platform/core/Services.h"
 #include "platform/core/SysUtils.h"
+#include "schedule/ItemHeight.h"
+#include "schedule/ItemMove.h"
 #include "schedule/Main.h"
 #include "schedule/MainDocument.h"
 
@@ -41,7 +44,9 @@ public:
     {
         ForceDirectories(dir_ + "appdata");
         SetCurrentDir(dir_);
-        scope_ = std::make_unique<TScopedServices>(std::make_unique<TQuietServices>(dir_ + "appdata"));
+        auto own = std::make_unique<TQuietServices>(dir_ + "appdata");
+        services = own.get();
+        scope_ = std::make_unique<TScopedServices>(std::move(own));
         form = std::make_unique<TfrmMain>(nullptr, "", false);
         form->SetBounds(0, 0, 1200, 800);
         shown = SimulateActivation(*form);
@@ -111,6 +116,7 @@ public:
     }
 
     std::unique_ptr<TfrmMain> form;
+    TQuietServices *services = nullptr;
     bool shown = false;
 
 private:
@@ -277,5 +283,170 @@ void BM_ToolbarDragStart(benchmark::State &state)
     Label(state);
 }
 BENCHMARK(BM_ToolbarDragStart)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- rows
+
+TItem &Row(size_t r) { return *ItemList[r]; }
+
+// Counts the chart's paints while it lives: a row command that painted
+// nothing must not pass for a quick one.
+class TPaintCount {
+public:
+    explicit TPaintCount(TfrmMain &form) : form_(form), paint_(form.imgBase->OnPaint)
+    {
+        form_.imgBase->OnPaint = [this](TObject *sender) {
+            if (on)
+                ++paints;
+            paint_(sender);
+        };
+    }
+    ~TPaintCount() { form_.imgBase->OnPaint = paint_; }
+    TPaintCount(const TPaintCount &) = delete;
+    TPaintCount &operator=(const TPaintCount &) = delete;
+
+    void Report(benchmark::State &state) const
+    {
+        // 1 when every command painted the chart once.
+        state.counters["paints_per_step"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
+    }
+    long paints = 0;
+    bool on = true;  // off while the benchmark's timing is paused
+
+private:
+    TfrmMain &form_;
+    TNotifyEvent paint_;
+};
+
+// Selects row `r` as a click on its caption does, with the view at the top
+// of the document for the first row, else scrolled to show the row near its
+// top.
+void SelectRow(TBenchWindow &w, size_t r)
+{
+    TControlScrollBar &rows = w.form->scb1->VertScrollBar();
+    rows.SetPosition(r == 0 ? 0 : Row(r).Top() - 100);
+    Row(r).FMemo->SetFocus();
+    ProcessMessages();
+}
+
+// 項目の挿入 (Ctrl+I) with the first row selected (the second argument 0) or
+// one in the middle of the document (1), each time before the row it
+// inserted the time before, as a person pressing it again does.
+void BM_RowInsert(benchmark::State &state)
+{
+    TBenchWindow w;
+    w.Open(w.WriteDocument(static_cast<int>(state.range(0))));
+    SelectRow(w, state.range(1) == 1 ? ItemList.size() / 2 : 0);
+    TPaintCount count(*w.form);
+    for (auto _ : state) {
+        w.form->mitItemInsert->Click();
+        ProcessMessages();
+    }
+    count.Report(state);
+    Label(state);
+    state.SetLabel(std::to_string(state.range(0)) + " rows, " + (state.range(1) == 1 ? "in the middle" : "at the top"));
+}
+BENCHMARK(BM_RowInsert)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// 項目の削除 (Ctrl+D) of the first row, its question answered はい; the row
+// is selected before each, untimed.
+void BM_RowDelete(benchmark::State &state)
+{
+    TBenchWindow w;
+    w.Open(w.WriteDocument(static_cast<int>(state.range(0))));
+    w.services->ask = [](const std::string &, const std::string &, unsigned) { return IDYES; };
+    TPaintCount count(*w.form);
+    for (auto _ : state) {
+        state.PauseTiming();
+        count.on = false;
+        SelectRow(w, 0);
+        count.on = true;
+        state.ResumeTiming();
+        w.form->mitItemDelete->Click();
+        ProcessMessages();
+    }
+    count.Report(state);
+    Label(state);
+}
+BENCHMARK(BM_RowDelete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// 項目を移動 through its dialog: the first row to the last place, then back,
+// with the view at the top.
+void BM_RowMove(benchmark::State &state)
+{
+    TBenchWindow w;
+    w.Open(w.WriteDocument(static_cast<int>(state.range(0))));
+    SelectRow(w, 0);
+    TPaintCount count(*w.form);
+    bool down = true;
+    for (auto _ : state) {
+        const int target = down ? static_cast<int>(ItemList.size()) : 1;
+        ShowItemMoveDialog(*w.form, [target](TCustomForm &form) {
+            auto &dialog = static_cast<TdlgItemMove &>(form);
+            dialog.cmbRow->ChosenInWindow(target - 1, std::to_string(target));
+            dialog.btnOk->Click();
+            return dialog.ModalResult();
+        });
+        ProcessMessages();
+        down = !down;
+    }
+    if (w.form->IndexOfItem(SelectedItem) != (down ? 0 : static_cast<int>(ItemList.size()) - 1))
+        state.SkipWithError("the row did not move");
+    count.Report(state);
+    Label(state);
+}
+BENCHMARK(BM_RowMove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The first row ten pixels higher, then lower again: by its splitter (the
+// second argument 0), timed from the release of the drag (the press and the
+// move are not timed), or by 項目高さ設定 for that row alone (1).
+void BM_RowHeight(benchmark::State &state)
+{
+    TBenchWindow w;
+    w.Open(w.WriteDocument(static_cast<int>(state.range(0))));
+    SelectRow(w, 0);
+    TPaintCount count(*w.form);
+    TItem &row = Row(0);
+    const int low = row.Height(), high = low + 10;
+    bool higher = true;
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            state.PauseTiming();
+            count.on = false;
+            TControl &splitter = *row.FSplitter;
+            SimulateMousePress(splitter, TPoint{20, 0});
+            SimulateMouseMove(splitter, TPoint{20, higher ? 5 : -5});
+            SimulateMouseMove(splitter, TPoint{20, higher ? 10 : -10});
+            count.on = true;
+            state.ResumeTiming();
+            SimulateMouseRelease(splitter, TPoint{20, higher ? 10 : -10});
+        } else {
+            const int height = higher ? high : low;
+            ShowItemHeightDialog(*w.form, [height](TCustomForm &form) {
+                auto &dialog = static_cast<TdlgItemHeight &>(form);
+                dialog.speHeight->SetValue(height);
+                dialog.btnOk->Click();
+                return dialog.ModalResult();
+            });
+        }
+        ProcessMessages();
+        higher = !higher;
+    }
+    if (row.Height() != (higher ? low : high))
+        state.SkipWithError("the row did not change its height");
+    count.Report(state);
+    Label(state);
+    state.SetLabel(std::to_string(state.range(0)) + " rows, " + (state.range(1) == 1 ? "by the dialog" : "by the splitter"));
+}
+BENCHMARK(BM_RowHeight)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

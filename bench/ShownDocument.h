@@ -1,8 +1,8 @@
 #pragma once
 // A shown main window with a document of many rows, one two-day bar each (or
 // `bars`, three days apart), started in a fresh folder with services that
-// answer every question No: for the benchmarks of input on the window, whose
-// repaints are part of the measure.
+// answer every question No (or as `ask` says): for the benchmarks of input on
+// the window, whose repaints are part of the measure.
 #include "platform/core/DateTime.h"
 #include "platform/services/InputSimulation.h"
 #include "platform/core/Messages.h"
@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,12 @@ class TBenchServices : public TDesktopServices {
 public:
     explicit TBenchServices(std::string appData) : appData_(std::move(appData)) {}
     std::string AppDataDir() override { return appData_; }
-    int MessageBox(const std::string &, const std::string &, unsigned) override { return IDNO; }
+    int MessageBox(const std::string &text, const std::string &caption, unsigned flags) override
+    {
+        return ask ? ask(text, caption, flags) : IDNO;
+    }
+    // Answers the message boxes when set.
+    std::function<int(const std::string &, const std::string &, unsigned)> ask;
 
 private:
     std::string appData_;
@@ -34,7 +40,9 @@ public:
         ForceDirectories(root + "run");
         ForceDirectories(root + "appdata");
         SetCurrentDir(root + "run");
-        scope_ = std::make_unique<TScopedServices>(std::make_unique<TBenchServices>(root + "appdata"));
+        auto own = std::make_unique<TBenchServices>(root + "appdata");
+        services = own.get();
+        scope_ = std::make_unique<TScopedServices>(std::move(own));
         form = std::make_unique<TfrmMain>(nullptr, "", false);
         form->SetBounds(0, 0, 900, 600);
         form->RedrawChart();
@@ -67,6 +75,7 @@ public:
     TShownDocument &operator=(const TShownDocument &) = delete;
 
     std::unique_ptr<TfrmMain> form;
+    TBenchServices *services = nullptr;
     bool shown = false;
 
 private:

@@ -11,8 +11,11 @@
 // other as fast as the server takes them. Then, on a document of ten bars a
 // row with the view at its top, clicks on the one-day move button (右に１日移動),
 // each timed from its sending until the chart has been painted and the window
-// is idle. Needs an X server (DISPLAY) with the XTEST extension; without one
-// it says why and does nothing.
+// is idle; and the row commands on the first row, one at a time: its height
+// dragged by its splitter (timed from the release), Ctrl+I (項目の挿入) and
+// Ctrl+D (項目の削除, timed from the Enter that answers its question はい).
+// Needs an X server (DISPLAY) with the XTEST extension; without one it says
+// why and does nothing.
 //
 //   tarvold_wheel_xbench [rows...]
 #include "bench/ShownDocument.h"
@@ -99,11 +102,11 @@ void Drain()
 
 // Runs the event loop until the watch has counted `taken` inputs and their
 // effect after the last of them, then until idle; the time then, or 0 when
-// that does not come within two seconds. Waiting costs no processor time: the
+// that does not come within `seconds`. Waiting costs no processor time: the
 // loop sleeps until input or a timer wakes it.
-double HandleUntil(const TWatch &watch, int taken)
+double HandleUntil(const TWatch &watch, int taken, double seconds = 2)
 {
-    const double deadline = Now() + 2;
+    const double deadline = Now() + seconds;
     int doneSeen = watch.done;
     while (watch.taken < taken || watch.done == doneSeen) {
         if (Now() > deadline)
@@ -279,6 +282,157 @@ bool MeasureDateSteps(TXTestInput &input, int rows)
     return true;
 }
 
+// Counts the row command `item` runs, once it has run, and the chart's paints.
+void WatchCommand(TMenuItem &item, TfrmMain &form, TWatch &watch)
+{
+    const TNotifyEvent command = item.OnClick;
+    item.OnClick = [&watch, command](TObject *sender) {
+        command(sender);
+        ++watch.taken;
+    };
+    const TNotifyEvent paint = form.imgBase->OnPaint;
+    form.imgBase->OnPaint = [&watch, paint](TObject *sender) {
+        ++watch.done;
+        paint(sender);
+    };
+}
+
+// `count` inputs, each sent once the window has been idle a while after the
+// one before, by `send` (given its number) on a thread of its own; `send`
+// answers the moment from which its input is timed. The processor time is
+// counted from the start of the sending.
+TFigures OneAtATime(const std::function<double(int)> &send, const TWatch &watch, int count)
+{
+    TFigures f;
+    double cpu = 0;
+    for (int i = 0; i < count; ++i) {
+        Idle(0.3);
+        const int base = watch.taken;
+        const double cpuBefore = Cpu();
+        std::atomic<double> sent{0};
+        std::thread sender([&] { sent = send(i); });
+        // Slow enough before it was fixed to need a long wait.
+        const double done = HandleUntil(watch, base + 1, 30);
+        const double cpuDone = Cpu();
+        sender.join();
+        if (done == 0)
+            break;
+        f.ms.push_back((done - sent) * 1000);
+        cpu += cpuDone - cpuBefore;
+        ++f.done;
+    }
+    if (!f.ms.empty())
+        f.cpuMs = cpu * 1000 / static_cast<double>(f.ms.size());
+    return f;
+}
+
+void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// On the first row of a document of ten bars a row, with the view at the top:
+// its height dragged by its splitter ten pixels down and back, rows inserted
+// above it by Ctrl+I, then the rows at the top deleted by Ctrl+D, each first
+// selected by a click on its caption and its question answered by Enter.
+bool MeasureRowCommands(TXTestInput &input, int rows)
+{
+    TShownDocument document("rowsx", rows, 10);
+    if (!document.shown) {
+        std::printf("skipped: the window could not be shown on the X server\n");
+        return false;
+    }
+    TfrmMain &form = *document.form;
+    Idle(0.5);
+    TItem &first = *ItemList.front();
+    const TPoint caption = first.FMemo->ClientToScreen({20, 10});
+    const TPoint splitter = first.FSplitter->ClientToScreen({20, 0});
+    input.MovePointer(caption.X, caption.Y);
+    Idle(0.1);
+    input.Click();
+    Idle(0.5);
+    if (SelectedItem != &first) {
+        std::printf("skipped: a click on the first caption did not select its row\n");
+        return false;
+    }
+
+    TWatch drags;
+    const TNotifyEvent moved = first.FSplitter->OnMoved;
+    first.FSplitter->OnMoved = [&drags, moved](TObject *sender) {
+        moved(sender);
+        ++drags.taken;
+    };
+    const TNotifyEvent paint = form.imgBase->OnPaint;
+    form.imgBase->OnPaint = [&drags, paint](TObject *sender) {
+        ++drags.done;
+        paint(sender);
+    };
+    auto drag = [&input, splitter](int i) {
+        const int from = splitter.Y + (i % 2 == 0 ? 0 : 10), to = splitter.Y + (i % 2 == 0 ? 10 : 0);
+        input.MovePointer(splitter.X, from);
+        Pause(0.05);
+        input.Button(true);
+        Pause(0.05);
+        input.MovePointer(splitter.X, (from + to) / 2);
+        Pause(0.05);
+        input.MovePointer(splitter.X, to);
+        Pause(0.05);
+        const double sent = Now();
+        input.Button(false);
+        return sent;
+    };
+    Print("row-height drags released", rows, OneAtATime(drag, drags, 10), "drags painted");
+    form.imgBase->OnPaint = paint;
+    first.FSplitter->OnMoved = moved;
+    if (first.Height() != ItemDefHeight) {
+        std::printf("skipped: the drags on the first row's splitter did not change its height\n");
+        return false;
+    }
+
+    TWatch inserts;
+    WatchCommand(*form.mitItemInsert, form, inserts);
+    auto insert = [&input](int) {
+        const double sent = Now();
+        input.PressKey('i', true);
+        return sent;
+    };
+    const size_t before = ItemList.size();
+    Print("rows inserted at the top (Ctrl+I)", rows, OneAtATime(insert, inserts, 10), "inserts painted");
+    form.imgBase->OnPaint = paint;
+    if (ItemList.size() != before + 10) {
+        std::printf("skipped: Ctrl+I did not insert the rows\n");
+        return false;
+    }
+
+    TWatch deletes;
+    WatchCommand(*form.mitItemDelete, form, deletes);
+    std::atomic<bool> asked{false};
+    TBenchServices &services = *document.services;
+    services.ask = [&services, &asked](const std::string &text, const std::string &caption, unsigned flags) {
+        asked = true;
+        return services.TDesktopServices::MessageBox(text, caption, flags);
+    };
+    auto remove = [&input, &asked, caption](int) {
+        input.MovePointer(caption.X, caption.Y);
+        input.Click();
+        Pause(0.3);
+        asked = false;
+        input.PressKey('d', true);
+        for (int wait = 0; wait < 600 && !asked; ++wait)
+            Pause(0.05);
+        Pause(0.3);  // the question shown and given the keyboard
+        const double sent = Now();
+        constexpr unsigned long kReturn = 0xff0d;
+        input.PressKey(kReturn);
+        return sent;
+    };
+    Print("top rows deleted (Ctrl+D, Enter)", rows, OneAtATime(remove, deletes, 10), "deletes painted");
+    form.imgBase->OnPaint = paint;
+    services.ask = nullptr;
+    if (ItemList.size() != before) {
+        std::printf("skipped: Ctrl+D and Enter did not delete the rows\n");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -301,6 +455,9 @@ int main(int argc, char **argv)
             break;
     for (int n : rows)
         if (n > 0 && !MeasureDateSteps(input, n))
+            break;
+    for (int n : rows)
+        if (n > 0 && !MeasureRowCommands(input, n))
             break;
     Application().Finalize();
     return 0;

@@ -14,6 +14,8 @@ struct TXTestInput::TApi {
     int (*queryExtension)(void *, int *, int *, int *, int *) = nullptr;
     int (*fakeButton)(void *, unsigned, int, unsigned long) = nullptr;
     int (*fakeMotion)(void *, int, int, int, unsigned long) = nullptr;
+    int (*fakeKey)(void *, unsigned, int, unsigned long) = nullptr;
+    unsigned char (*keysymToKeycode)(void *, unsigned long) = nullptr;
 
     template <typename F> bool Bind(void *library, const char *name, F &f)
     {
@@ -39,7 +41,9 @@ TXTestInput::TXTestInput() : api_(std::make_unique<TApi>())
         || !api_->Bind(api_->x11, "XFlush", api_->flush) || !api_->Bind(api_->x11, "XSync", api_->sync)
         || !api_->Bind(api_->xtst, "XTestQueryExtension", api_->queryExtension)
         || !api_->Bind(api_->xtst, "XTestFakeButtonEvent", api_->fakeButton)
-        || !api_->Bind(api_->xtst, "XTestFakeMotionEvent", api_->fakeMotion)) {
+        || !api_->Bind(api_->xtst, "XTestFakeMotionEvent", api_->fakeMotion)
+        || !api_->Bind(api_->xtst, "XTestFakeKeyEvent", api_->fakeKey)
+        || !api_->Bind(api_->x11, "XKeysymToKeycode", api_->keysymToKeycode)) {
         failure_ = "the X libraries lack the XTEST functions";
         return;
     }
@@ -91,5 +95,29 @@ void TXTestInput::Click()
         return;
     api_->fakeButton(display_, 1, 1, 0);
     api_->fakeButton(display_, 1, 0, 0);
+    api_->sync(display_, 0);
+}
+
+void TXTestInput::Button(bool press)
+{
+    if (!failure_.empty())
+        return;
+    api_->fakeButton(display_, 1, press ? 1 : 0, 0);
+    api_->sync(display_, 0);
+}
+
+void TXTestInput::PressKey(unsigned long keysym, bool control)
+{
+    if (!failure_.empty())
+        return;
+    constexpr unsigned long kControlL = 0xffe3;
+    const unsigned key = api_->keysymToKeycode(display_, keysym);
+    const unsigned ctrl = api_->keysymToKeycode(display_, kControlL);
+    if (control)
+        api_->fakeKey(display_, ctrl, 1, 0);
+    api_->fakeKey(display_, key, 1, 0);
+    api_->fakeKey(display_, key, 0, 0);
+    if (control)
+        api_->fakeKey(display_, ctrl, 0, 0);
     api_->sync(display_, 0);
 }

@@ -23,6 +23,11 @@ public:
     void TurnWheel(bool down, int notches, bool together);
     // A press and release of the first button where the pointer is.
     void Click();
+    // The first button pressed, or released, where the pointer is.
+    void Button(bool press);
+    // A press and release of the key of the X key symbol `keysym` (the
+    // letters' are their lower-case ASCII codes), with Control held when `control`.
+    void PressKey(unsigned long keysym, bool control = false);
 
 private:
     struct TApi;

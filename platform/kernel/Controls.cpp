@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <unordered_map>
 
@@ -755,7 +756,27 @@ std::vector<TWinControl *> &OnDemandParents()
     return parents;
 }
 
+// The layouts running (one inside another), and the serial numbers of the
+// windows that gathered a part to repaint meanwhile.
+int gLayoutDepth = 0;
+std::vector<std::uint64_t> gPendingPaints;
+
 } // namespace
+
+// A layout running: the windows asked to repaint parts meanwhile (a child's
+// old and new place for each of thousands of rows moving) are asked once,
+// for all of it, when the outermost layout ends.
+class TLayoutPass {
+public:
+    TLayoutPass() { ++gLayoutDepth; }
+    ~TLayoutPass()
+    {
+        if (--gLayoutDepth == 0)
+            TWinControl::AskForPendingPaints();
+    }
+    TLayoutPass(const TLayoutPass &) = delete;
+    TLayoutPass &operator=(const TLayoutPass &) = delete;
+};
 
 // Children filed under the band of the client area where their top is, each
 // knowing its band and its place in that band's list, so that filing, moving
@@ -1031,23 +1052,39 @@ void TWinControl::SetChildWindowsOnDemand(bool onDemand)
     UpdateChildWindows();
 }
 
+namespace {
+
+// The part of a control's client area it shows. A form's client area lies
+// within its size, which is known at once, where the height of the client
+// area under its menu bar is the toolkit's to work out at every call.
+TRect ShownArea(const TWinControl &control)
+{
+    if (!control.Parent() && dynamic_cast<const TCustomForm *>(&control))
+        return TRect{0, 0, control.Width(), control.Height()};
+    return control.ViewRect();
+}
+
+} // namespace
+
 TRect TWinControl::SeenRect() const
 {
-    // Walks up with the rectangle in each parent's coordinates: a scrolling
-    // parent's children sit in its scrolled area, of which it shows its view.
-    TRect seen = ClientRect();
+    // Walks up with the rectangle in the coordinates each control places its
+    // children in: a scrolling control's children sit in its scrolled area,
+    // of which it shows its view. A window of its own shows all it holds,
+    // wherever its parent is.
+    TRect seen = ShownArea(*this);
     int dx = 0, dy = 0;  // from this control's coordinates to the current ones
-    const TControl *child = this;
-    for (const TWinControl *p = Parent(); p; child = p, p = p->Parent()) {
-        OffsetRect(seen, child->Left(), child->Top());
-        dx += child->Left();
-        dy += child->Top();
-        const TRect view = p->ViewRect();
-        if (!IntersectRect(seen, seen, view))
+    const TWinControl *at = this;
+    for (const TWinControl *p = Parent(); p; at = p, p = p->Parent()) {
+        if (at->HandleAllocated() && at->link_->Widget()->isWindow())
+            break;
+        const TRect view = at->ViewRect();
+        const int x = at->Left() - view.Left, y = at->Top() - view.Top;
+        OffsetRect(seen, x, y);
+        dx += x;
+        dy += y;
+        if (!IntersectRect(seen, seen, ShownArea(*p)))
             return TRect{0, 0, 0, 0};
-        OffsetRect(seen, -view.Left, -view.Top);
-        dx -= view.Left;
-        dy -= view.Top;
     }
     OffsetRect(seen, -dx, -dy);
     return seen;
@@ -1350,6 +1387,12 @@ void TWinControl::Realign(TControl *cause)
 
 void TWinControl::AlignChildren(TControl *cause)
 {
+    if (controls_.empty()) {
+        alignPending_ = false;
+        alignCause_ = nullptr;
+        return;
+    }
+    const TLayoutPass pass;
     TRect rest = AlignRect();
     auto byKind = [this](TAlign align) {
         std::vector<TControl *> list;
@@ -1359,14 +1402,24 @@ void TWinControl::AlignChildren(TControl *cause)
         return list;
     };
     // Ties: the cause first, then the order in which the children were made.
+    // The keys are taken once, not at each comparison (a column of
+    // thousands of rows is sorted at every change of one).
+    struct TKeyed {
+        long long key;
+        bool notCause;
+        std::uint64_t serial;
+        TControl *control;
+    };
     auto sortBy = [cause](std::vector<TControl *> &list, auto key) {
-        std::sort(list.begin(), list.end(), [&](TControl *a, TControl *b) {
-            if (key(a) != key(b))
-                return key(a) < key(b);
-            if ((a == cause) != (b == cause))
-                return a == cause;
-            return a->Serial() < b->Serial();
+        std::vector<TKeyed> keyed;
+        keyed.reserve(list.size());
+        for (TControl *c : list)
+            keyed.push_back(TKeyed{key(c), c != cause, c->Serial(), c});
+        std::sort(keyed.begin(), keyed.end(), [](const TKeyed &a, const TKeyed &b) {
+            return std::tie(a.key, a.notCause, a.serial) < std::tie(b.key, b.notCause, b.serial);
         });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            list[i] = keyed[i].control;
     };
     ++alignLock_; // children resizing themselves must not re-enter
     std::vector<TControl *> tops = byKind(alTop);
@@ -1471,8 +1524,49 @@ void TWinControl::InvalidateRect(const TRect &rect)
 {
     // While the redraw is off (thousands of children may be moving), the
     // toolkit is not asked at all; turning it on repaints everything.
-    if (!redrawOff_ && HandleAllocated() && link_->Client())
-        link_->Client()->update(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()));
+    if (redrawOff_ || !HandleAllocated() || !link_->Client() || rect.IsEmpty())
+        return;
+    if (gLayoutDepth == 0) {
+        UpdateSeenPart(rect);
+        return;
+    }
+    if (!paintPending_) {
+        paintPending_ = true;
+        pendingPaint_ = rect;
+        gPendingPaints.push_back(Serial());
+        return;
+    }
+    pendingPaint_ = TRect{std::min(pendingPaint_.Left, rect.Left), std::min(pendingPaint_.Top, rect.Top),
+                          std::max(pendingPaint_.Right, rect.Right), std::max(pendingPaint_.Bottom, rect.Bottom)};
+}
+
+void TWinControl::UpdateSeenPart(const TRect &rect)
+{
+    // Only the part that can be seen is asked for: the toolkit keeps what
+    // waits to be painted as a union of rectangles that costs more with each
+    // one added, and the thousands of rows below one inserted move out of
+    // sight. What comes into sight later is painted as it comes. A window
+    // not shown (a document being read) paints nothing.
+    QWidget *client = link_->Client();
+    TRect part;
+    if (!client->isVisible() || !client->updatesEnabled() || !IntersectRect(part, rect, SeenRect()))
+        return;
+    client->update(QRect(part.Left, part.Top, part.Width(), part.Height()));
+}
+
+void TWinControl::AskForPendingPaints()
+{
+    // A window freed or left without its toolkit window meanwhile is passed over.
+    const std::vector<std::uint64_t> pending = std::move(gPendingPaints);
+    gPendingPaints.clear();
+    for (std::uint64_t serial : pending) {
+        auto *window = dynamic_cast<TWinControl *>(TControl::FindBySerial(serial));
+        if (!window || !window->paintPending_)
+            continue;
+        window->paintPending_ = false;
+        if (!window->redrawOff_ && window->HandleAllocated() && window->link_->Client())
+            window->UpdateSeenPart(window->pendingPaint_);
+    }
 }
 
 void TWinControl::BringToFront()

@@ -332,7 +332,9 @@ public:
     void SetChildWindowsOnDemand(bool onDemand);
     bool ChildWindowsOnDemand() const { return windowsOnDemand_; }
     // The part of the client area that can be seen through the parents
-    // (a scrolling parent shows only its view), in client coordinates.
+    // (a scrolling parent shows only its view), in the coordinates the
+    // children are placed in (a scrolling control's scrolled area). Only
+    // this part is repainted when asked (InvalidateRect).
     TRect SeenRect() const;
     // Makes and gives back the children's windows for the part now seen.
     void UpdateChildWindows();
@@ -517,6 +519,14 @@ private:
     bool doubleBuffered_ = false;
     bool redrawOff_ = false;  // SetRedraw(false): invalidations are dropped here at once
     bool keepWindow_ = false; // MoveWindowTo runs: leaving the old parent keeps the window
+    // While a layout runs, the part to repaint gathers here, and the toolkit
+    // is asked once, for its seen part, when the outermost layout ends.
+    TRect pendingPaint_{};
+    bool paintPending_ = false;
+    // Asks the toolkit to repaint the part of `rect` that can be seen.
+    void UpdateSeenPart(const TRect &rect);
+    static void AskForPendingPaints();
+    friend class TLayoutPass;
 };
 
 // A windowed control that paints itself on Canvas() in Paint.

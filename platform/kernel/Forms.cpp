@@ -825,7 +825,8 @@ TRect TScrollBox::AlignRect() const
 
 TRect TScrollBox::ViewRect() const
 {
-    return TRect{0, vert_.Position(), ClientWidth(), vert_.Position() + ClientHeight()};
+    return TRect{horz_.Position(), vert_.Position(), horz_.Position() + ClientWidth(),
+                 vert_.Position() + ClientHeight()};
 }
 
 void TScrollBox::ScrollInView(const TControl &control)

@@ -16,6 +16,7 @@
 #include "platform/widgets/SpinEdit.h"
 #include "platform/widgets/Splitter.h"
 #include "platform/widgets/StatusBar.h"
+#include "tests/ShownPixels.h"
 #include "tests/ShownSelection.h"
 
 #include <QContextMenuEvent>
@@ -444,6 +445,75 @@ TEST(Forms, ScrollBoxAlignsChildrenInItsWholeRange)
     EXPECT_EQ(box.ClientWidth(), 200 - 16);
     box.VertScrollBar().SetPosition(5000);
     EXPECT_EQ(box.VertScrollBar().Position(), 900);
+}
+
+// Windowless children moving in a scroll box: the thousands below one that
+// grows move out of sight and into it; the screen shows each where it is,
+// in the view as it is scrolled both ways.
+TEST(Forms, WindowlessChildrenMovedInAScrolledViewShowWhereTheyAreNow)
+{
+    constexpr int kStripes = 300, kHeight = 30;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 300);
+    TScrollBox box(nullptr);
+    box.SetAlign(alClient);
+    box.SetParent(&form);
+    TPanel column(nullptr);
+    column.SetBevelOuter(bvNone);
+    column.SetColor(clWhite);
+    column.SetAlign(alClient);
+    column.SetParent(&box);
+    std::vector<std::unique_ptr<TSwatch>> stripes;
+    {
+        TAlignPause pause(column);
+        for (int i = 0; i < kStripes; ++i) {
+            stripes.push_back(std::make_unique<TSwatch>(nullptr, i % 2 == 0 ? clRed : clBlue));
+            stripes.back()->SetBounds(0, i * kHeight, 10, kHeight);
+            stripes.back()->SetAlign(alTop);
+            stripes.back()->SetParent(&column);
+        }
+    }
+    box.VertScrollBar().SetRange(kStripes * kHeight + 200);
+    box.HorzScrollBar().SetRange(700);
+    ASSERT_TRUE(SimulateActivation(form));
+    box.VertScrollBar().SetPosition(4000);
+    box.HorzScrollBar().SetPosition(250);
+    ProcessMessages();
+    ASSERT_EQ(column.Width(), 700);
+
+    // Each point of the view, near its left and right edges, shows the
+    // colour of the stripe there, or the column's below the last.
+    auto expectShown = [&](const char *when) {
+        const testing_support::TScreenShot shot(column);
+        const int left = box.HorzScrollBar().Position(), top = box.VertScrollBar().Position();
+        for (int y = top; y < top + box.ClientHeight(); y += 7)
+            for (int x : {left + 3, left + box.ClientWidth() - 3}) {
+                TColor expected = clWhite;
+                for (const auto &stripe : stripes)
+                    if (stripe->Parent() && y >= stripe->Top() && y < stripe->Top() + stripe->Height())
+                        expected = stripe->Color();
+                ASSERT_EQ(shot.At(column, TPoint{x, y}), expected) << when << ": at " << x << "," << y;
+            }
+    };
+    expectShown("scrolled");
+    // Every stripe below the third moves down by half a stripe.
+    stripes[2]->SetHeight(kHeight + kHeight / 2);
+    ProcessMessages();
+    expectShown("one above the view grown");
+    // Farther down, the stripes moved while out of sight.
+    box.VertScrollBar().SetPosition(7000);
+    ProcessMessages();
+    expectShown("scrolled on");
+    // One taken out of the column: those below it close up.
+    stripes[10]->SetParent(nullptr);
+    ProcessMessages();
+    expectShown("one above the view gone");
+    // A stripe in view changes colour, one far below it grows: only the first shows.
+    stripes[240]->SetColor(clLime);
+    stripes[kStripes - 1]->SetHeight(kHeight * 2);
+    ProcessMessages();
+    expectShown("one in view recoloured");
+    form.Hide();
 }
 
 TEST(Controls, StandardControlsKeepTheirStateWithoutAWindow)

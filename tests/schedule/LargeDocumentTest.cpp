@@ -4,7 +4,9 @@
 #include "TestBars.h"
 
 #include "platform/services/InputSimulation.h"
+#include "schedule/ItemMove.h"
 #include "schedule/MainDocument.h"
+#include "tests/ShownPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +272,94 @@ TEST_F(LargeView, RowsInsertedAndDeletedNearTheEndKeepTheLayout)
     ExpectRowsInOrder();
     EXPECT_TRUE(Row(kRows - 2).FMemo->HandleAllocated());
     EXPECT_LE(CaptionWindows(), 60);
+}
+
+namespace {
+
+// The chart on the screen draws each row's separator where the row now is,
+// for every row in view (at the chart's right end, where no bar stands).
+void ExpectSeparatorsShown(TfrmMain &form, const char *when)
+{
+    const TRect seen = form.pnlBase->SeenRect();
+    const testing_support::TScreenShot shot(*form.pnlBase);
+    const int x = form.pnlBase->Width() - 5;
+    int rows = 0;
+    for (const auto &row : ItemList) {
+        const int y = row->Top() + row->Height() + 1;
+        if (y - 3 < seen.Top || y >= seen.Bottom)
+            continue;
+        ASSERT_EQ(shot.At(*form.pnlBase, TPoint{x, y}), clBlack) << when << ": the separator at " << y;
+        ASSERT_NE(shot.At(*form.pnlBase, TPoint{x, y - 3}), clBlack) << when << ": above the separator at " << y;
+        ++rows;
+    }
+    EXPECT_GE(rows, 5) << when;
+}
+
+} // namespace
+
+TEST_F(LargeView, RowCommandsInTheMiddleKeepTheRowsTheViewAndTheSelectionAndShowThem)
+{
+    startup.services->answer = IDYES;
+    TControlScrollBar &scroll = form.scb1->VertScrollBar();
+    scroll.SetPosition(Row(150).Top() - 60);
+    const int position = scroll.Position();
+    TItem *const selected = &Row(150);
+    SimulateClick(*selected->FMemo, TPoint{5, 5});
+    ASSERT_EQ(SelectedItem, selected);
+    ProcessMessages();
+    ExpectSeparatorsShown(form, "scrolled");
+
+    // 項目の挿入: a new row before the selected one, selected in its place.
+    form.mitItemInsert->Click();
+    ProcessMessages();
+    ASSERT_EQ(ItemList.size(), static_cast<size_t>(kRows + 1));
+    EXPECT_EQ(&Row(151), selected);
+    EXPECT_EQ(SelectedItem, &Row(150));
+    EXPECT_EQ(Row(150).FMemo->Text(), "");
+    EXPECT_EQ(form.lblItemSuu->Caption(), "項目：151/301");
+    EXPECT_EQ(scroll.Position(), position);
+    ExpectRowsInOrder();
+    ExpectSeparatorsShown(form, "inserted");
+
+    // 項目の削除 of the new row: the rows below close up again.
+    form.mitItemDelete->Click();
+    ProcessMessages();
+    ASSERT_EQ(ItemList.size(), static_cast<size_t>(kRows));
+    EXPECT_EQ(&Row(150), selected);
+    EXPECT_EQ(SelectedItem, nullptr);
+    EXPECT_EQ(scroll.Position(), position);
+    ExpectRowsInOrder();
+    ExpectSeparatorsShown(form, "deleted");
+
+    // 項目を移動 to the first place: the rows above it in view move down.
+    TItem *const moving = &Row(152);
+    SimulateClick(*moving->FMemo, TPoint{5, 5});
+    ShowItemMoveDialog(form, [](TCustomForm &dialog) {
+        auto &move = static_cast<TdlgItemMove &>(dialog);
+        move.cmbRow->ChosenInWindow(0, "1");
+        move.btnOk->Click();
+        return move.ModalResult();
+    });
+    ProcessMessages();
+    EXPECT_EQ(&Row(0), moving);
+    EXPECT_EQ(SelectedItem, moving);
+    EXPECT_EQ(scroll.Position(), position);
+    ExpectRowsInOrder();
+    ExpectSeparatorsShown(form, "moved");
+
+    // The splitter of the row at the top of the view dragged down: the rows
+    // below it move down as far.
+    TItem &grown = Row(149);
+    const int height = grown.Height();
+    SimulateMousePress(*grown.FSplitter, TPoint{20, 0});
+    SimulateMouseMove(*grown.FSplitter, TPoint{20, 6});
+    SimulateMouseMove(*grown.FSplitter, TPoint{20, 12});
+    SimulateMouseRelease(*grown.FSplitter, TPoint{20, 12});
+    ProcessMessages();
+    EXPECT_EQ(grown.Height(), height + 12);
+    EXPECT_EQ(scroll.Position(), position);
+    ExpectRowsInOrder();
+    ExpectSeparatorsShown(form, "made higher");
 }
 
 TEST_F(LargeView, BarsAndCaptionsAreDraggedAcrossRowsAtTheEnd)
