@@ -215,13 +215,19 @@ void Print(const char *what, int rows, const TFigures &f, const char *done = "tu
     std::fflush(stdout);
 }
 
+// Whether the document's window shows on the X server; says why not.
+bool Shown(const TShownDocument &document)
+{
+    if (!document.shown)
+        std::printf("skipped: the window could not be shown on the X server\n");
+    return document.shown;
+}
+
 bool MeasureWheel(TXTestInput &input, int rows)
 {
     TShownDocument document("wheelx", rows);
-    if (!document.shown) {
-        std::printf("skipped: the window could not be shown on the X server\n");
+    if (!Shown(document))
         return false;
-    }
     TfrmMain &form = *document.form;
     auto &vertical = form.scb1->VertScrollBar();
     vertical.SetPosition(vertical.MaxPosition() / 2);
@@ -256,10 +262,8 @@ bool MeasureWheel(TXTestInput &input, int rows)
 bool MeasureDateSteps(TXTestInput &input, int rows)
 {
     TShownDocument document("datestepx", rows, 10);
-    if (!document.shown) {
-        std::printf("skipped: the window could not be shown on the X server\n");
+    if (!Shown(document))
         return false;
-    }
     TfrmMain &form = *document.form;
     Idle(0.5);
     TBarCustomToolbar &toolbar = *form.tlbMove;
@@ -335,10 +339,8 @@ void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<d
 bool MeasureRowCommands(TXTestInput &input, int rows)
 {
     TShownDocument document("rowsx", rows, 10);
-    if (!document.shown) {
-        std::printf("skipped: the window could not be shown on the X server\n");
+    if (!Shown(document))
         return false;
-    }
     TfrmMain &form = *document.form;
     Idle(0.5);
     TItem &first = *ItemList.front();
