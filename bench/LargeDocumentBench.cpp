@@ -187,6 +187,35 @@ void BM_DateStep(benchmark::State &state)
 }
 BENCHMARK(BM_DateStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Counts the chart's paints while it lives: a step or a row command that
+// painted nothing must not pass for a quick one.
+class TPaintCount {
+public:
+    explicit TPaintCount(TfrmMain &form) : form_(form), paint_(form.imgBase->OnPaint)
+    {
+        form_.imgBase->OnPaint = [this](TObject *sender) {
+            if (on)
+                ++paints;
+            paint_(sender);
+        };
+    }
+    ~TPaintCount() { form_.imgBase->OnPaint = paint_; }
+    TPaintCount(const TPaintCount &) = delete;
+    TPaintCount &operator=(const TPaintCount &) = delete;
+
+    void Report(benchmark::State &state) const
+    {
+        // 1 when every step painted the chart, and only once.
+        state.counters["paints_per_step"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
+    }
+    long paints = 0;
+    bool on = true;  // off while the benchmark's timing is paused
+
+private:
+    TfrmMain &form_;
+    TNotifyEvent paint_;
+};
+
 // One one-day move command and the events it causes, the chart's paint among
 // them; a function of its own so that a profiler can be told to look at it
 // alone (valgrind --toggle-collect='*DateStepAndPaint*').
@@ -208,20 +237,13 @@ void BM_DateStepPainted(benchmark::State &state)
     if (state.range(1) == 1)
         rows.SetPosition(rows.MaxPosition() / 2);
     ProcessMessages();
-    long paints = 0;
-    const auto paintChart = w.form->imgBase->OnPaint;
-    w.form->imgBase->OnPaint = [paintChart, &paints](TObject *sender) {
-        ++paints;
-        paintChart(sender);
-    };
+    TPaintCount count(*w.form);
     bool right = true;
     for (auto _ : state) {
         DateStepAndPaint(*w.form, right);
         right = !right;
     }
-    w.form->imgBase->OnPaint = paintChart;
-    // 1 when every step painted the chart (and only once).
-    state.counters["paints_per_step"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
+    count.Report(state);
     Label(state);
     state.SetLabel(std::to_string(state.range(0)) + " rows, view at the " + (state.range(1) == 1 ? "middle" : "top"));
 }
@@ -287,35 +309,6 @@ BENCHMARK(BM_ToolbarDragStart)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosec
 // ---------------------------------------------------------------- rows
 
 TItem &Row(size_t r) { return *ItemList[r]; }
-
-// Counts the chart's paints while it lives: a row command that painted
-// nothing must not pass for a quick one.
-class TPaintCount {
-public:
-    explicit TPaintCount(TfrmMain &form) : form_(form), paint_(form.imgBase->OnPaint)
-    {
-        form_.imgBase->OnPaint = [this](TObject *sender) {
-            if (on)
-                ++paints;
-            paint_(sender);
-        };
-    }
-    ~TPaintCount() { form_.imgBase->OnPaint = paint_; }
-    TPaintCount(const TPaintCount &) = delete;
-    TPaintCount &operator=(const TPaintCount &) = delete;
-
-    void Report(benchmark::State &state) const
-    {
-        // 1 when every command painted the chart once.
-        state.counters["paints_per_step"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
-    }
-    long paints = 0;
-    bool on = true;  // off while the benchmark's timing is paused
-
-private:
-    TfrmMain &form_;
-    TNotifyEvent paint_;
-};
 
 // Selects row `r` as a click on its caption does, with the view at the top
 // of the document for the first row, else scrolled to show the row near its

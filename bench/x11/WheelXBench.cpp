@@ -74,6 +74,17 @@ void WatchWheel(TfrmMain &form, TWatch &watch)
     };
 }
 
+// Counts the chart's paints as the input's effect; the handler it had before.
+TNotifyEvent CountChartPaints(TfrmMain &form, TWatch &watch)
+{
+    const TNotifyEvent paint = form.imgBase->OnPaint;
+    form.imgBase->OnPaint = [&watch, paint](TObject *sender) {
+        ++watch.done;
+        paint(sender);
+    };
+    return paint;
+}
+
 void WatchDateSteps(TfrmMain &form, TWatch &watch)
 {
     const TNotifyEvent step = form.btnDayR->OnClick;
@@ -81,11 +92,7 @@ void WatchDateSteps(TfrmMain &form, TWatch &watch)
         ++watch.taken;
         step(sender);
     };
-    const TNotifyEvent paint = form.imgBase->OnPaint;
-    form.imgBase->OnPaint = [&watch, paint](TObject *sender) {
-        ++watch.done;
-        paint(sender);
-    };
+    CountChartPaints(form, watch);
 }
 
 // Delivers what is waiting until a pass finds nothing more to do: the posted
@@ -294,11 +301,7 @@ void WatchCommand(TMenuItem &item, TfrmMain &form, TWatch &watch)
         command(sender);
         ++watch.taken;
     };
-    const TNotifyEvent paint = form.imgBase->OnPaint;
-    form.imgBase->OnPaint = [&watch, paint](TObject *sender) {
-        ++watch.done;
-        paint(sender);
-    };
+    CountChartPaints(form, watch);
 }
 
 // `count` inputs, each sent once the window has been idle a while after the
@@ -361,11 +364,7 @@ bool MeasureRowCommands(TXTestInput &input, int rows)
         moved(sender);
         ++drags.taken;
     };
-    const TNotifyEvent paint = form.imgBase->OnPaint;
-    form.imgBase->OnPaint = [&drags, paint](TObject *sender) {
-        ++drags.done;
-        paint(sender);
-    };
+    const TNotifyEvent paint = CountChartPaints(form, drags);
     auto drag = [&input, splitter](int i) {
         const int from = splitter.Y + (i % 2 == 0 ? 0 : 10), to = splitter.Y + (i % 2 == 0 ? 10 : 0);
         input.MovePointer(splitter.X, from);
