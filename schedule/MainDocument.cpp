@@ -170,8 +170,8 @@ public:
         if (release_)
             ReleaseBefore(lines_.empty() ? start_ : std::min<size_t>(lines_.front().offset, start_));
     }
-    // Whether the document's closing "</schedule>" has been cut, wherever it
-    // stands: a document whose bytes end before it was cut short.
+    // Whether a line "</schedule>" has been among the lines cut so far,
+    // wherever it stood: a document whose bytes end before it was cut short.
     bool Closed() const { return closed_; }
     // The line of the file (from 1) where a line of the list starts.
     int FileLine(size_t index) const

@@ -96,8 +96,8 @@ void FitDocumentStartDate(TDocumentValues &doc);
 // the file line and the value when a value cannot be read, and naming the
 // line where the bytes end when they end before the closing "</schedule>" (a
 // file cut short); what was read until then stays in `doc` (Complete stays
-// false). The migrations for files of
-// older versions are applied to the values once the whole file is read.
+// false). The migrations for files of older versions are applied to the
+// values once the whole file is read.
 void ParseScheduleDocument(std::string_view bytes, TDocumentValues &doc);
 
 // The migrations of one bar and one event from a file of that version: bars
